@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -22,6 +23,8 @@
 #include "app/SettingsDialog.h"
 #include "app/SettingsStore.h"
 #include "common/Log.h"
+#include "document/ProjectFile.h"
+#include "engine/ThRTable.h"
 #include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
 #include "synthesis/ResultsPanel.h"
@@ -54,7 +57,9 @@ void WriteFraction(wxConfigBase& config, const char* key, double value) {
 
 MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style)
-    : variables_("x") {
+{
+  // Every stream of the round table starts afresh with the window.
+  ThRTable::RestartAll();
   checkMark_ = CheckMarkImage();
   noMark_ = wxBitmap(16, 16);
   noMark_.SetMask(new wxMask(noMark_, *wxBLACK));
@@ -75,8 +80,9 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
   GetSizer()->SetSizeHints(this);
   RestoreGeometry();
 
-  goal_->SetDocument(&variables_, &running_);
-  results_->SetDocument(&variables_);
+  goal_->SetDocument(&doc_, &running_);
+  results_->SetDocument(&doc_);
+  stat_->SetDocument(&doc_);
 
   const bool showPath = !GlobalSettings().disableFilePath;
   if (showPath != ShowFilePath()) {
@@ -160,7 +166,8 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_SIZE, &MainFrame::OnSizeEvent, this);
   Bind(wxEVT_ACTIVATE, &MainFrame::OnActivate, this);
   Bind(wxEVT_SYS_COLOUR_CHANGED, &MainFrame::OnSysColourChanged, this);
-  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ID_NOTEBOOK);
+  Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnNotebookPageChanged, this, ID_NOTEBOOK);
+  Bind(wxEVT_MENU, &MainFrame::OnGoalChangedEvent, this, ID_GOAL_PANEL);
   Bind(wxEVT_TIMER, &MainFrame::OnTimerEvent, this);
 }
 
@@ -172,20 +179,34 @@ void MainFrame::ResetDocument() {
   notebook_->ChangeSelection(kGoalPage);
   modified_ = false;
   statStale_ = false;
+  doc_.Reset();
   goal_->Reset();
   results_->Reset();
   results_->ClearModified();
   stat_->Reset();
+  controller_.RestoreClock();
 }
 
-bool MainFrame::ReadDocument(std::istream&) {
-  wxLogError(_("Project files can't be read by this version of the program."));
-  return false;
+bool MainFrame::ReadDocument(std::istream& in) {
+  const bool ok = ::ReadDocument(in, doc_);
+  goal_->DocumentLoaded();
+  results_->DocumentLoaded();
+  stat_->DocumentLoaded();
+  controller_.RestoreClock();
+  controller_.AutosaveDone();
+  return ok;
 }
 
-bool MainFrame::WriteDocument(std::ostream&) {
-  wxLogError(_("Project files can't be written by this version of the program."));
-  return false;
+bool MainFrame::WriteDocument(std::ostream& out) {
+  goal_->StoreToDocument();
+  results_->StoreToDocument();
+  const bool ok = ::WriteDocument(out, doc_, controller_.Hooks());
+  if (ok) {
+    modified_ = false;
+    results_->ClearModified();
+    controller_.AutosaveDone();
+  }
+  return ok;
 }
 
 void MainFrame::ShowNoDocumentView() {
@@ -436,6 +457,46 @@ void MainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
   event.Skip();
 }
 
-void MainFrame::OnPageChanged(wxBookCtrlEvent& event) { event.Skip(); }
+void MainFrame::OnNotebookPageChanged(wxBookCtrlEvent& event) {
+  event.Skip();
+  OnPageChanged(event.GetSelection(), true);
+}
+
+void MainFrame::OnGoalChangedEvent(wxCommandEvent&) { OnGoalChanged(); }
+
+void MainFrame::OnPageChanged(int page, bool fromNotebook) {
+  (void)fromNotebook;
+  if (page == kResultsPage) {
+    if (goalCurveStale_) {
+      results_->SetGoal(doc_.goal.GetGoal(true));
+      goalCurveStale_ = false;
+    }
+    if (resultsStale_) {
+      wxBusyCursor busy;
+      Revalidate(doc_);
+      results_->Refresh(true, false);
+      resultsStale_ = false;
+    } else {
+      results_->Refresh(false, false);
+    }
+  } else if (page == kResultsPage + 1 && statStale_) {
+    wxBusyCursor busy;
+    Revalidate(doc_);
+    stat_->BuildReport();
+    statStale_ = false;
+  }
+}
+
+void MainFrame::OnGoalChanged() {
+  doc_.changeFlags |= 2;  // refit
+  doc_.revalidationNeeded = true;
+  resultsStale_ = statStale_ = goalCurveStale_ = true;
+  OnPageChanged(notebook_->GetSelection(), false);
+}
+
+void MainFrame::OnResultsChanged() {
+  statStale_ = true;
+  OnPageChanged(notebook_->GetSelection(), false);
+}
 
 void MainFrame::OnTimerEvent(wxTimerEvent&) {}

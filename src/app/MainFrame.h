@@ -6,7 +6,8 @@
 #include <wx/timer.h>
 
 #include "app/DocumentFrame.h"
-#include "expr/VariableTable.h"
+#include "document/Document.h"
+#include "synthesis/SynthesisController.h"
 
 class wxBookCtrlEvent;
 class wxNotebook;
@@ -36,6 +37,15 @@ class MainFrame : public DocumentFrame {
   void ShowDocumentView() override;
   bool IsModified() const override;
 
+  /// The page change handling of the notebook (page 0 Goal, 1 Results, 2
+  /// Statistics); other operations call it with `fromNotebook` false.
+  void OnPageChanged(int page, bool fromNotebook);
+  /// The Goal page reports a changed goal: results must be judged anew.
+  void OnGoalChanged();
+  /// A command changed the stored results (add, remove, clear): the
+  /// statistics are stale and the page shown is brought up to date.
+  void OnResultsChanged();
+
   /// Writes the "FrameInfo" group: maximized state, normal size and, when the
   /// frame is neither maximized nor iconized, the centre as screen fractions.
   void SaveGeometry();
@@ -49,7 +59,10 @@ class MainFrame : public DocumentFrame {
   GoalPanel* Goal() const { return goal_; }
   ResultsPanel* Results() const { return results_; }
   StatPanel* Statistics() const { return stat_; }
-  VariableTable& Variables() { return variables_; }
+  VariableTable& Variables() { return doc_.variables; }
+  /// The open project's content, shared by the pages.
+  Document& Doc() { return doc_; }
+  SynthesisController& Controller() { return controller_; }
   /// The plot that the zoom commands act on: the Goal page's while it is
   /// selected, otherwise the Results page's.
   PlotCtrl* ZoomTarget() const;
@@ -86,7 +99,8 @@ class MainFrame : public DocumentFrame {
   void OnSizeEvent(wxSizeEvent& event);
   void OnActivate(wxActivateEvent& event);
   void OnSysColourChanged(wxSysColourChangedEvent& event);
-  void OnPageChanged(wxBookCtrlEvent& event);
+  void OnNotebookPageChanged(wxBookCtrlEvent& event);
+  void OnGoalChangedEvent(wxCommandEvent& event);
   void OnTimerEvent(wxTimerEvent& event);
 
   /// The results commands end by refreshing the page that is shown.
@@ -96,11 +110,14 @@ class MainFrame : public DocumentFrame {
   GoalPanel* goal_ = nullptr;
   ResultsPanel* results_ = nullptr;
   StatPanel* stat_ = nullptr;
-  VariableTable variables_;
+  Document doc_;
+  SynthesisController controller_{doc_};
   wxTimer timer_;
   bool running_ = false;
   bool modified_ = false;
   bool statStale_ = false;
+  bool resultsStale_ = false;
+  bool goalCurveStale_ = false;
   int guard_ = 0;
   double removeThreshold_ = 0.0;
   wxSize normalSize_;

@@ -15,8 +15,8 @@ GoalPanel::GoalPanel(wxWindow* parent, wxWindowID id)
   SetMinSize(wxSize(640, 400));
 }
 
-void GoalPanel::SetDocument(VariableTable* variables, const bool* running) {
-  variables_ = variables;
+void GoalPanel::SetDocument(Document* doc, const bool* running) {
+  doc_ = doc;
   running_ = running;
 }
 

@@ -4,7 +4,7 @@
 #include <wx/panel.h>
 
 class PlotCtrl;
-class VariableTable;
+struct Document;
 
 /// The Goal page: the goal definition and its preview plot. For now it holds
 /// the preview plot; the goal inputs join it with the goal data.
@@ -12,9 +12,12 @@ class GoalPanel : public wxPanel {
  public:
   GoalPanel(wxWindow* parent, wxWindowID id);
 
-  /// The shared variable table and the frame's synthesis-running flag; both
-  /// outlive the panel.
-  void SetDocument(VariableTable* variables, const bool* running);
+  /// The frame's document and its synthesis-running flag; both outlive the panel.
+  void SetDocument(Document* doc, const bool* running);
+  /// The document was read: show its goal.
+  void DocumentLoaded() {}
+  /// Copies what the controls hold into the document, before it is written.
+  void StoreToDocument() {}
   /// A new document: the goal inputs at their defaults, no preview curves.
   void Reset();
   /// True while the goal has changes that are not saved.
@@ -26,6 +29,6 @@ class GoalPanel : public wxPanel {
 
  private:
   PlotCtrl* plot_;
-  VariableTable* variables_ = nullptr;
+  Document* doc_ = nullptr;
   const bool* running_ = nullptr;
 };

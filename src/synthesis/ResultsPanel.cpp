@@ -5,6 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "app/CommandIds.h"
+#include "document/Document.h"
 
 ResultsPanel::ResultsPanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE) {
@@ -57,3 +58,9 @@ void ResultsPanel::RestoreView() {
 }
 
 void ResultsPanel::ApplyColours() { plot_->Redraw(); }
+
+ResultEntry* ResultsPanel::AddResult(const ElHolder& formula) {
+  ResultEntry* entry = ::AddVariant(*doc_, formula);
+  if (entry) modified_ = true;
+  return entry;
+}
