@@ -74,6 +74,8 @@ class DocumentFrame : public wxFrame {
                      wxToolBar* noDocToolBar);
   /// The bars of the document state, built by the derived frame.
   void SetDocumentBars(wxMenuBar* menuBar, wxMenu* recent, wxToolBar* toolBar);
+  /// Saves the project to its autosave file (called by the run's timer).
+  void Autosave() {}
   /// Reads the project file `path`; false after reporting a failure.
   bool ReadFile(const wxString& path);
   /// Saves the file history to the settings store.

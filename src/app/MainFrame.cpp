@@ -105,7 +105,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
                 noDocRecent, noDocToolBar);
 }
 
-MainFrame::~MainFrame() { timer_.Stop(); }
+MainFrame::~MainFrame() { AbortSynthesis(); }
 
 void MainFrame::BuildLayout() {
   wxMenu* recent = nullptr;
@@ -174,8 +174,14 @@ void MainFrame::BindCommands() {
 // ---------------------------------------------------------------------------
 // Document operations.
 
-void MainFrame::ResetDocument() {
+void MainFrame::AbortSynthesis() {
+  timer_.Stop();
+  controller_.Abort();
   running_ = false;
+}
+
+void MainFrame::ResetDocument() {
+  AbortSynthesis();
   notebook_->ChangeSelection(kGoalPage);
   modified_ = false;
   statStale_ = false;
@@ -188,6 +194,7 @@ void MainFrame::ResetDocument() {
 }
 
 bool MainFrame::ReadDocument(std::istream& in) {
+  AbortSynthesis();
   const bool ok = ::ReadDocument(in, doc_);
   goal_->DocumentLoaded();
   results_->DocumentLoaded();
@@ -433,6 +440,7 @@ void MainFrame::OnUpdateMode(wxUpdateUIEvent& event) {
 // Frame events.
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {
+  AbortSynthesis();
   SaveGeometry();
   event.Skip();
 }

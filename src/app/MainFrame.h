@@ -40,6 +40,9 @@ class MainFrame : public DocumentFrame {
   /// The page change handling of the notebook (page 0 Goal, 1 Results, 2
   /// Statistics); other operations call it with `fromNotebook` false.
   void OnPageChanged(int page, bool fromNotebook);
+  /// Ends a run without keeping the workers' variants: before the document is
+  /// replaced and when the window closes.
+  void AbortSynthesis();
   /// The Goal page reports a changed goal: results must be judged anew.
   void OnGoalChanged();
   /// A command changed the stored results (add, remove, clear): the
