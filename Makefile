@@ -1,9 +1,11 @@
 # Formulon Zizi: `make run` and `make test` are all a newcomer needs.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+CMAKE_FLAGS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all deps configure build run test bench tsan fuzz screenshots clean
+.PHONY: all deps configure build run test bench tsan fuzz screenshots clean pot install uninstall
 
 all: build
 
@@ -54,6 +56,30 @@ screenshots: build
 	  HOME=$$tmp XDG_CONFIG_HOME=$$tmp/config XDG_DATA_HOME=$$tmp/data \
 	  xvfb-run -a -s '-screen 0 1280x900x24' $(BUILD_DIR)/formulon-screenshots \
 	    $(BUILD_DIR)/screenshots tools/xwd2png.py; status=$$?; rm -rf $$tmp; exit $$status
+
+# The message template po/formulon-line.pot from the sources, merged into
+# po/ru.po (new messages then wait there, untranslated, for a translator).
+pot:
+	@bash scripts/extract-messages.sh po/formulon-line.pot
+	@msgmerge --quiet --update --backup=none --no-wrap po/ru.po po/formulon-line.pot
+	@msgfmt --statistics -o /dev/null po/ru.po
+
+# Installs the two programs, the catalogs, the icons, the desktop entry and
+# the MIME package under $(PREFIX) (default /usr/local); DESTDIR is honoured.
+# `make uninstall` removes exactly the files installed.
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+	@cp $(BUILD_DIR)/install_manifest.txt $(BUILD_DIR)/installed-files.txt
+	@if [ -z "$(DESTDIR)" ]; then \
+	  command -v update-mime-database >/dev/null && update-mime-database $(PREFIX)/share/mime || true; \
+	  command -v update-desktop-database >/dev/null && update-desktop-database -q $(PREFIX)/share/applications || true; \
+	  command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor || true; \
+	fi
+
+uninstall:
+	@test -f $(BUILD_DIR)/installed-files.txt || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
+	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/installed-files.txt | xargs -d '\n' rm -f --
+	@echo "removed $$(wc -l < $(BUILD_DIR)/installed-files.txt) files"
 
 clean:
 	@rm -rf $(BUILD_DIR)

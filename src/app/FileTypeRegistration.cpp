@@ -79,34 +79,6 @@ std::string FirstEntry(const std::string& list) {
   return Trim(semi == std::string::npos ? list : list.substr(0, semi));
 }
 
-std::string MimePackageText() {
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-             "  <mime-type type=\"") +
-         kProjectMimeType +
-         "\">\n"
-         "    <comment>Formulon project file</comment>\n"
-         "    <glob pattern=\"*.flx\"/>\n"
-         "  </mime-type>\n"
-         "</mime-info>\n";
-}
-
-std::string DesktopEntryText(const std::string& executable) {
-  return std::string(
-             "[Desktop Entry]\n"
-             "Type=Application\n"
-             "Name=Formulon Zizi\n"
-             "Comment=Finds a formula y = f(x) for a set of goal points\n"
-             "Exec=") +
-         DesktopExecLine(executable) +
-         "\n"
-         "Terminal=false\n"
-         "Categories=Education;Science;Math;\n"
-         "MimeType=" +
-         kProjectMimeType + ";\n";
-}
-
 /// Sets (value non-empty) or removes (value empty, only when it names
 /// `onlyIfValue`) our type's line in the default group of mimeapps.list,
 /// keeping every other line as it is.
@@ -205,6 +177,34 @@ void RemoveIfHolds(const std::string& path, const std::string& content) {
 void Error(const char* format, const char* key) { LogError(Format(Tr(format).c_str(), key)); }
 
 }  // namespace
+
+std::string MimePackageText() {
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+             "  <mime-type type=\"") +
+         kProjectMimeType +
+         "\">\n"
+         "    <comment>Formulon project file</comment>\n"
+         "    <glob pattern=\"*.flx\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
+}
+
+std::string DesktopEntryText(const std::string& executable, const std::string& icon) {
+  return std::string(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=Formulon Zizi\n"
+             "Comment=Finds a formula y = f(x) for a set of goal points\n"
+             "Exec=") +
+         DesktopExecLine(executable) + "\n" +
+         (icon.empty() ? std::string() : "Icon=" + icon + "\n") +
+         "Terminal=false\n"
+         "Categories=Education;Science;Math;\n"
+         "MimeType=" +
+         kProjectMimeType + ";\n";
+}
 
 FileTypePlaces FileTypePlaces::FromEnvironment(const std::string& executable,
                                                const std::string& iconXpm) {

@@ -37,6 +37,11 @@ enum class FileTypeState {
 
 FileTypeState ProbeFileType(const FileTypePlaces& places);
 
+/// The shared-mime-info package that names project files.
+std::string MimePackageText();
+/// The desktop entry that opens project files with `executable`; with an
+/// `icon` name (an installed theme icon) it names that icon too.
+std::string DesktopEntryText(const std::string& executable, const std::string& icon = "");
 /// The desktop entry's Exec value for `executable`: the quoted path and %f.
 std::string DesktopExecLine(const std::string& executable);
 

@@ -45,6 +45,9 @@ int ChooseUiLanguage(int langNo, int systemLanguage) {
 
 bool LoadCatalogs(wxLocale& locale, const wxString& exeDir) {
   wxLocale::AddCatalogLookupPathPrefix(exeDir + wxFILE_SEP_PATH + "locale");
+  // Installed: bin/formulon-zizi with the catalogs in share/locale.
+  wxLocale::AddCatalogLookupPathPrefix(exeDir + wxFILE_SEP_PATH + ".." + wxFILE_SEP_PATH + "share" +
+                                       wxFILE_SEP_PATH + "locale");
   if (!locale.AddCatalog("formulon-line")) return false;
   locale.AddCatalog("formulon-line-wx");
   return true;

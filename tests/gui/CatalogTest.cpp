@@ -47,7 +47,11 @@ class CatalogTest : public ::testing::Test {
 
   /// Compiles `entries` (a .po body) into locale/ru/LC_MESSAGES/<domain>.mo.
   void MakeCatalog(const std::string& domain, const char* entries) {
-    const fs::path folder = fs::path(exeDir_) / "locale" / "ru" / "LC_MESSAGES";
+    MakeCatalogIn(fs::path(exeDir_) / "locale", domain, entries);
+  }
+  /// The same under `localeDir` (a folder holding ru/LC_MESSAGES).
+  void MakeCatalogIn(const fs::path& localeDir, const std::string& domain, const char* entries) {
+    const fs::path folder = localeDir / "ru" / "LC_MESSAGES";
     fs::create_directories(folder);
     const fs::path po = fs::path(exeDir_) / (domain + ".po");
     {
@@ -83,6 +87,20 @@ TEST_F(CatalogTest, RussianLoadsTheProgramsCatalogThenTheToolkitsAndTranslatesTh
   // The core's messages are translated by the window program's reporter.
   EXPECT_EQ(Tr("Wrong number"), "Неверное число");
   EXPECT_EQ(Tr("No such text"), "No such text");
+}
+
+TEST_F(CatalogTest, AnInstalledProgramFindsItsCatalogsInShareLocale) {
+  // PREFIX/bin/formulon-zizi with PREFIX/share/locale/ru/LC_MESSAGES/*.mo.
+  const fs::path prefix(exeDir_);
+  fs::create_directories(prefix / "bin");
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogIn(prefix / "share" / "locale", "formulon-line", kProgramPo));
+  ASSERT_NO_FATAL_FAILURE(MakeCatalogIn(prefix / "share" / "locale", "formulon-line-wx", kToolkitPo));
+  wxLocale locale;
+  ASSERT_TRUE(locale.Init(wxLANGUAGE_RUSSIAN, wxLOCALE_DONT_LOAD_DEFAULT));
+
+  EXPECT_TRUE(Locales::LoadCatalogs(locale, wxString::FromUTF8((prefix / "bin").string())));
+  EXPECT_EQ(Tr("Wrong number"), "Неверное число");
+  EXPECT_EQ(wxGetTranslation("Close").utf8_string(), "Закрыть");
 }
 
 TEST_F(CatalogTest, WithoutTheProgramsCatalogTheToolkitsIsNotLoaded) {
