@@ -49,13 +49,17 @@ fuzz: build
 	@$(BUILD_DIR)/formulon-cli add $(FUZZ_DIR)/corpus/seed.flx 'sin(x)*x+1' >/dev/null
 	@cd $(FUZZ_DIR) && ./fuzz/project_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 corpus
 # Screenshots of the main window on each page and of each dialog, taken on a
-# virtual display with a temporary HOME, written to $(BUILD_DIR)/screenshots.
+# virtual display with a temporary HOME, written to $(BUILD_DIR)/screenshots
+# (English) and $(BUILD_DIR)/screenshots/ru (Russian).
 screenshots: build
 	@cmake --build $(BUILD_DIR) --target formulon-screenshots -j $(JOBS)
 	@tmp=$$(mktemp -d) && rm -rf $(BUILD_DIR)/screenshots && \
 	  HOME=$$tmp XDG_CONFIG_HOME=$$tmp/config XDG_DATA_HOME=$$tmp/data \
 	  xvfb-run -a -s '-screen 0 1280x900x24' $(BUILD_DIR)/formulon-screenshots \
-	    $(BUILD_DIR)/screenshots tools/xwd2png.py; status=$$?; rm -rf $$tmp; exit $$status
+	    $(BUILD_DIR)/screenshots tools/xwd2png.py && \
+	  HOME=$$tmp XDG_CONFIG_HOME=$$tmp/config XDG_DATA_HOME=$$tmp/data \
+	  xvfb-run -a -s '-screen 0 1280x900x24' $(BUILD_DIR)/formulon-screenshots \
+	    $(BUILD_DIR)/screenshots/ru tools/xwd2png.py ru; status=$$?; rm -rf $$tmp; exit $$status
 
 # The message template po/formulon-line.pot from the sources, merged into
 # po/ru.po (new messages then wait there, untranslated, for a translator).

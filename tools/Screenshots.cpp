@@ -1,5 +1,7 @@
 // Takes screenshots of the main window on each page and of each dialog, for
-// looking at the program's appearance: formulon-screenshots OUTPUT_FOLDER.
+// looking at the program's appearance:
+//   formulon-screenshots OUTPUT_FOLDER XWD2PNG [ru]
+// With "ru" the interface is Russian (the catalogs beside the program).
 // Run it under a virtual display with a temporary HOME (make screenshots).
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include <wx/crt.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "app/AboutDialog.h"
@@ -49,12 +52,18 @@ bool Capture(wxTopLevelWindow* window, const wxString& path) {
   window->Update();
   Settle();
   // The X server's picture of the window, found by its title: what a user
-  // sees of it, whatever visual the toolkit gave it.
+  // sees of it, whatever visual the toolkit gave it. xwd finds only plain
+  // ASCII titles, and without a window manager no title bar is drawn, so
+  // the window wears a plain one while it is taken.
+  const wxString title = window->GetTitle();
+  window->SetTitle("formulon-screenshot");
+  Settle(100);
   const wxString dump = path + ".xwd";
   const wxString command = wxString::Format(
-      "sh -c \"xwd -silent -name '%s' > '%s' && python3 '%s' '%s' '%s'; rm -f '%s'\"",
-      window->GetTitle(), dump, converter, dump, path, dump);
-  const bool ok = wxExecute(command, wxEXEC_SYNC) == 0;
+      "sh -c \"xwd -silent -name formulon-screenshot > '%s' && python3 '%s' '%s' '%s'; rm -f '%s'\"",
+      dump, converter, dump, path, dump);
+  const bool ok = wxExecute(command, wxEXEC_SYNC) == 0 && wxFileExists(path);
+  window->SetTitle(title);
   wxPrintf("%s %s\n", ok ? "wrote" : "FAILED", path);
   return ok;
 }
@@ -96,9 +105,14 @@ class ShotApp : public wxApp {
     wxInitAllImageHandlers();
     SetReporter(&reporter_);
     InstallAppConfig();
-    locale_.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+    const bool russian = argc >= 4 && argv[3] == "ru";
     Locales::RegionalName() = setlocale(LC_NUMERIC, nullptr);
-    Locales::UiName() = Locales::RegionalName();
+    locale_.Init(russian ? wxLANGUAGE_RUSSIAN : wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT);
+    if (russian) {
+      GlobalSettings().langNo = 2;
+      Locales::LoadCatalogs(locale_, wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    }
+    Locales::UiName() = setlocale(LC_MESSAGES, nullptr);
     Locales::ApplyRegionalNumbers();
     CallAfter([this] { Run(); });
     return true;

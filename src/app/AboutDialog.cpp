@@ -25,7 +25,10 @@ wxString AboutDialog::BuildDateText() {
   localtime_r(&t, &local);
   char buffer[128];
   const size_t n = std::strftime(buffer, sizeof buffer, "%d&nbsp;%B&nbsp;%Y", &local);
-  return wxString(buffer, wxConvLibc, n);
+  // The month name is in the interface language's encoding, UTF-8 on every
+  // current system, whatever the character type category says.
+  const wxString utf8(buffer, wxConvUTF8, n);
+  return utf8.empty() && n > 0 ? wxString(buffer, wxConvLibc, n) : utf8;
 }
 
 wxString AboutDialog::PageText() {

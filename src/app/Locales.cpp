@@ -84,6 +84,10 @@ void ApplyRegionalNumbers() {
   StatisticsStream().imbue(NumberLocale(RegionalName()));
   std::setlocale(LC_NUMERIC, RegionalName().c_str());
   std::setlocale(LC_COLLATE, UiName().c_str());
+  // The global locale above set every category to the regional one; the
+  // toolkit's own texts (stock buttons, file dialogs) follow the messages
+  // category and must speak the interface language.
+  std::setlocale(LC_MESSAGES, UiName().c_str());
 }
 
 UiDateScope::UiDateScope() {

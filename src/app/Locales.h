@@ -28,8 +28,8 @@ int ChooseUiLanguage(int langNo, int systemLanguage);
 bool LoadCatalogs(wxLocale& locale, const wxString& exeDir);
 
 /// Makes the regional locale the standard library's global locale and the C
-/// library's numeric category, and the UI locale the collation category; the
-/// shared number streams get the regional locale too.
+/// library's numeric category, and the UI locale the collation and messages
+/// categories; the shared number streams get the regional locale too.
 void ApplyRegionalNumbers();
 
 /// A standard locale for `name` whose numbers have the locale's decimal

@@ -1,6 +1,8 @@
 // The window in Russian: the catalogs that the build compiles are found beside
 // the program and translate the menus, the dialogs and the messages.
 
+#include <clocale>
+
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -8,6 +10,7 @@
 #include <wx/stdpaths.h>
 
 #include "GuiTest.h"
+#include "app/AboutDialog.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
@@ -78,6 +81,35 @@ TEST_F(RussianInterfaceTest, MenusDialogsAndMessagesAreRussian) {
   // The core's messages reach the user through the same catalog.
   EXPECT_EQ(Tr("Goal data is not ready"), "Данные цели не готовы");
   EXPECT_EQ(Tr("A thread %d was terminated: %s"), "Поток %d прерван: %s");
+}
+
+TEST(RussianLocalesTest, TheToolkitsOwnTextsFollowTheInterfaceLanguage) {
+  if (!wxLocale::IsAvailable(wxLANGUAGE_RUSSIAN) || !std::setlocale(LC_ALL, "en_US.UTF-8"))
+    GTEST_SKIP() << "ru_RU.UTF-8 or en_US.UTF-8 is not generated (scripts/install-deps.sh does it)";
+  // A Russian interface on a system with English regional formats.
+  const std::string regional = Locales::RegionalName(), ui = Locales::UiName();
+  Locales::RegionalName() = "en_US.UTF-8";
+  Locales::UiName() = "ru_RU.UTF-8";
+  Locales::ApplyRegionalNumbers();
+  EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "ru_RU.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "en_US.UTF-8");
+  EXPECT_STREQ(std::setlocale(LC_COLLATE, nullptr), "ru_RU.UTF-8");
+  Locales::RegionalName() = regional;
+  Locales::UiName() = ui;
+}
+
+TEST(RussianLocalesTest, TheAboutPagesDateIsInTheInterfaceLanguageEvenWithClassicRegionalFormats) {
+  if (!wxLocale::IsAvailable(wxLANGUAGE_RUSSIAN)) GTEST_SKIP() << "ru_RU.UTF-8 is not generated";
+  const std::string regional = Locales::RegionalName(), ui = Locales::UiName();
+  Locales::RegionalName() = "C";
+  Locales::UiName() = "ru_RU.UTF-8";
+  Locales::ApplyRegionalNumbers();
+  EXPECT_NE(AboutDialog::BuildDateText().utf8_string().find("марта"), std::string::npos)
+      << AboutDialog::BuildDateText().utf8_string();
+  Locales::RegionalName() = regional;
+  Locales::UiName() = ui;
+  std::setlocale(LC_ALL, "C");
+  Locales::ApplyRegionalNumbers();
 }
 
 }  // namespace
