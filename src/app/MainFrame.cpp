@@ -227,6 +227,8 @@ void MainFrame::ShowDocumentView() {
   Layout();
 }
 
+void MainFrame::MarkUnsaved() { modified_ = true; }
+
 bool MainFrame::IsModified() const {
   return goal_->IsModified() || results_->IsModified() || modified_ || running_;
 }
@@ -286,7 +288,7 @@ void MainFrame::RestoreGeometry() {
 // ---------------------------------------------------------------------------
 // Commands.
 
-void MainFrame::OnCloseProject(wxCommandEvent&) { EnterNoDocumentState(); }
+void MainFrame::OnCloseProject(wxCommandEvent&) { CloseDocument(); }
 
 void MainFrame::OnExit(wxCommandEvent&) { Close(false); }
 
@@ -440,7 +442,9 @@ void MainFrame::OnUpdateMode(wxUpdateUIEvent& event) {
 // Frame events.
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {
-  AbortSynthesis();
+  // A run goes on until the document frame's close handling has asked to
+  // save (a save during the run keeps the workers' variants); resetting the
+  // document at the end aborts it.
   SaveGeometry();
   event.Skip();
 }

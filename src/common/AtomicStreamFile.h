@@ -18,3 +18,16 @@ using StreamWriter = std::function<bool(std::ostream&)>;
 /// called. When `write` fails or the file cannot be written, "Error writing
 /// file %s" is reported (with the system's reason for the latter).
 bool SaveStreamToFile(const std::string& path, const StreamWriter& write);
+
+/// How a quiet save ended.
+enum class SaveOutcome {
+  Saved,
+  NotOpened,  ///< the folder cannot take a new file; the writer did not run
+  NotWritten  ///< the writer failed or the file could not be written
+};
+
+/// SaveStreamToFile without its two reports, for callers that tell the user
+/// in their own way (autosave uses the status bar). `reason` receives the
+/// system's reason when there is one.
+SaveOutcome SaveStreamToFileQuietly(const std::string& path, const StreamWriter& write,
+                                    std::string* reason = nullptr);
