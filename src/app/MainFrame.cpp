@@ -201,6 +201,11 @@ bool MainFrame::ReadDocument(std::istream& in) {
   stat_->DocumentLoaded();
   controller_.RestoreClock();
   controller_.AutosaveDone();
+  if (ok) {
+    // The project is exactly its file now.
+    modified_ = false;
+    results_->ClearModified();
+  }
   return ok;
 }
 
