@@ -377,3 +377,46 @@ TEST_F(DocumentTest, StartUpOpenFailuresLeaveTheUserInTheWindow) {
   EXPECT_TRUE(frame->OpenDocument(wxString(), false));
   EXPECT_EQ(frame->DocumentName(), path);
 }
+
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A project made by the command-line tool, opened and saved by the window,
+// reads back the same. What the window may change: nothing, as no run
+// happened in between (the statistics clock stands still while no run goes,
+// the version word 1.1 is written as it was read).
+TEST_F(DocumentTest, AProjectOfTheCommandLineToolSurvivesOpenAndSave) {
+  const char* cli = std::getenv("FORMULON_CLI");
+  if (!cli) GTEST_SKIP() << "FORMULON_CLI is not set";
+  const std::string made = dir + "/made.flx";
+  const std::string q = "'" + std::string(cli) + "' ";
+  ASSERT_EQ(std::system((q + "new '" + made +
+                         "' --expr 'sin(x)*x' --min 0 --max 3 --count 20 --restart-count 3000 "
+                         "--threads 2 >/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system((q + "search --project '" + made + "' --seconds 1 --save '" + made +
+                         "' >/dev/null")
+                            .c_str()),
+            0);
+  const std::string before = Output(q + "dump --json '" + made + "'");
+  ASSERT_NE(before.find("\"results\":[{"), std::string::npos) << before;
+
+  ASSERT_EQ(frame->ReadFile(wxString::FromUTF8(made)), DocumentFrame::ReadResult::Read);
+  const std::string saved = dir + "/saved by the window.flx";
+  ASSERT_TRUE(frame->WriteFile(wxString::FromUTF8(saved)));
+  EXPECT_EQ(Output(q + "dump --json '" + saved + "'"), before);
+  EXPECT_EQ(ReadWholeFile(saved), ReadWholeFile(made));
+}
