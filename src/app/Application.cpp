@@ -95,8 +95,9 @@ bool Application::Start() {
   if (saveOnExit_) frame_->SetSaveOnExit(true);
 
   if (!fileName_.empty()) {
-    if (!frame_->OpenDocument(fileName_, true)) return false;
-    if (startSynthesis_) {
+    // A project that cannot be opened leaves the user in the window, told
+    // why, with no project; nothing is started.
+    if (frame_->OpenDocument(fileName_, true) && startSynthesis_) {
       LetPendingWorkRun(frame_, false);
       wxCommandEvent start(wxEVT_MENU, ID_START);
       frame_->GetEventHandler()->ProcessEvent(start);

@@ -201,6 +201,11 @@ bool MainFrame::ReadDocument(std::istream& in) {
   stat_->DocumentLoaded();
   controller_.RestoreClock();
   controller_.AutosaveDone();
+  if (ok) {
+    // The project is exactly its file now.
+    modified_ = false;
+    results_->ClearModified();
+  }
   return ok;
 }
 
@@ -226,6 +231,8 @@ void MainFrame::ShowDocumentView() {
   GetSizer()->Show(notebook_, true, false);
   Layout();
 }
+
+void MainFrame::MarkUnsaved() { modified_ = true; }
 
 bool MainFrame::IsModified() const {
   return goal_->IsModified() || results_->IsModified() || modified_ || running_;
@@ -286,7 +293,7 @@ void MainFrame::RestoreGeometry() {
 // ---------------------------------------------------------------------------
 // Commands.
 
-void MainFrame::OnCloseProject(wxCommandEvent&) { EnterNoDocumentState(); }
+void MainFrame::OnCloseProject(wxCommandEvent&) { CloseDocument(); }
 
 void MainFrame::OnExit(wxCommandEvent&) { Close(false); }
 
@@ -440,7 +447,9 @@ void MainFrame::OnUpdateMode(wxUpdateUIEvent& event) {
 // Frame events.
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {
-  AbortSynthesis();
+  // A run goes on until the document frame's close handling has asked to
+  // save (a save during the run keeps the workers' variants); resetting the
+  // document at the end aborts it.
   SaveGeometry();
   event.Skip();
 }

@@ -36,6 +36,7 @@ class MainFrame : public DocumentFrame {
   void ShowNoDocumentView() override;
   void ShowDocumentView() override;
   bool IsModified() const override;
+  void MarkUnsaved() override;
 
   /// The page change handling of the notebook (page 0 Goal, 1 Results, 2
   /// Statistics); other operations call it with `fromNotebook` false.

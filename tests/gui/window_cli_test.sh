@@ -63,6 +63,61 @@ wait "$pid" 2>/dev/null
 out=$title
 check "a plain start shows the untitled project" $([ "$title" = '"Formulon Zizi - [Untitled1]"' ]; echo $?)
 
+wait_title() {  # wait_title PATTERN: the first window title matching PATTERN (grep -E), or ""
+  local t=""
+  for _ in $(seq 1 600); do
+    t=$(xwininfo -root -tree 2>/dev/null | grep -oE "\"$1\"" | head -1)
+    [ -n "$t" ] && break
+    sleep 0.1
+  done
+  echo "$t"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A project that cannot be opened leaves the user in the window, told why,
+# without a project; the program does not end.
+"$app" "$work/missing.flx" >/dev/null 2>&1 &
+pid=$!
+title=$(wait_title 'Formulon Zizi')
+sleep 1
+alive=1; kill -0 "$pid" 2>/dev/null && alive=0
+out="title $title"
+check "a missing project keeps the window open without a project" $([ "$title" = '"Formulon Zizi"' ] && [ $alive -eq 0 ]; echo $?)
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+
+# With -e the project is saved without a question when the window closes; what
+# the command-line tool made reads back the same.
+cli=${FORMULON_CLI:-}
+if [ -n "$cli" ] && command -v xdotool >/dev/null; then
+  project="$work/made by cli.flx"
+  "$cli" new "$project" --expr 'sin(x)*x' --min 0 --max 3 --count 20 --restart-count 3000 --threads 2 >/dev/null
+  "$cli" search --project "$project" --seconds 1 --save "$project" >/dev/null
+  before=$("$cli" dump --json "$project")
+  touch -d '1 hour ago' "$project"
+  "$app" -e "$project" >/dev/null 2>&1 &
+  pid=$!
+  title=$(wait_title 'Formulon Zizi - \[[^"]*made by cli.flx\]')
+  win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Formulon Zizi - ' | head -1)
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" key ctrl+q
+  status=1
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  wait "$pid"; status=$?
+  out="title $title, window $win"
+  check "-e opens the project given" $([ -n "$title" ]; echo $?)
+  check "-e saves on exit without a question" $([ "$status" -eq 0 ] && [ -n "$(find "$project" -newermt '-5 minutes')" ]; echo $?)
+  out=$("$cli" dump --json "$project")
+  check "the saved project reads back the same" $([ "$out" = "$before" ]; echo $?)
+else
+  echo "skipped: the -e round trip needs FORMULON_CLI and xdotool"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1

@@ -1,0 +1,80 @@
+#include "FileFaults.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::atomic<int> failing{0};
+std::atomic<int> refused{0};
+
+bool Refuse() {
+  if (failing.load() == 0) return false;
+  ++refused;
+  errno = EIO;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+  if (Refuse()) return -1;
+  return static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) {
+  if (Refuse()) return -1;
+  return static_cast<int>(::syscall(SYS_renameat, fromDir, from, toDir, to));
+}
+
+FailRenames::FailRenames() {
+  refused = 0;
+  ++failing;
+}
+FailRenames::~FailRenames() { --failing; }
+int FailRenames::Refused() const { return refused.load(); }
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  getrlimit(RLIMIT_FSIZE, &saved_);
+  rlimit limit = saved_;
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &saved_);
+  std::signal(SIGXFSZ, savedHandler_);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ListFolder(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}

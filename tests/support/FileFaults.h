@@ -1,0 +1,39 @@
+#pragma once
+// Faults injected into file saving: a rename that fails after the new content
+// is complete, and a file size limit that makes writing fail half way.
+
+#include <sys/resource.h>
+
+#include <string>
+
+/// While alive, every rename() and renameat() of this process fails with EIO
+/// and leaves both names as they were (the test binary's own definitions of
+/// the two functions take the place of the C library's).
+class FailRenames {
+ public:
+  FailRenames();
+  ~FailRenames();
+  FailRenames(const FailRenames&) = delete;
+  FailRenames& operator=(const FailRenames&) = delete;
+  /// How many renames were refused.
+  int Refused() const;
+};
+
+/// While alive, files of this process cannot grow beyond `bytes` (a write
+/// beyond fails with EFBIG, as on a full disk; SIGXFSZ is ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*savedHandler_)(int) = nullptr;
+};
+
+/// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+/// The names in `dir` other than "." and "..", sorted.
+std::string ListFolder(const std::string& dir);
