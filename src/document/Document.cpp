@@ -1,6 +1,7 @@
 #include "document/Document.h"
 
 #include "common/Log.h"
+#include "synthesis/ChangeFlags.h"
 
 void Document::Reset() {
   variables[0] = Variable{"x", 0.0, 0.0, 0.0};
@@ -62,6 +63,16 @@ void Revalidate(Document& doc, bool warnWithoutGoal) {
   }
   doc.revalidationNeeded = false;
   doc.changeFlags = 0;
+}
+
+unsigned ApplyParams(Document& doc, const SynthesisParams& now) {
+  if (now == doc.params) return 0;
+  doc.modified = true;
+  const unsigned flags = ParamsChangeFlags(doc.params, now);
+  doc.changeFlags |= flags;
+  doc.params = now;
+  if (flags != 0) doc.revalidationNeeded = true;
+  return flags;
 }
 
 ResultEntry* AddVariant(Document& doc, const ElHolder& formula) {
