@@ -75,6 +75,20 @@ unsigned ApplyParams(Document& doc, const SynthesisParams& now) {
   return flags;
 }
 
+bool TypedVariantRangeOk(Document& doc, const ElHolder& formula) {
+  if (doc.params.rangeCheck == 0) return true;
+  const GoalData* goal = doc.goal.GetGoal(true);
+  if (!goal) return true;  // judged without a goal it scores 0 anyway
+  // A table of its own: the document's may be read by a run meanwhile.
+  VariableTable variables = doc.variables;
+  variables[0].min = goal->xFirst;
+  variables[0].max = goal->xLast;
+  ElHolder tree(formula);
+  tree.variables = &variables;
+  tree.RebindVariables();
+  return tree.RangeCheck();
+}
+
 ResultEntry* AddVariant(Document& doc, const ElHolder& formula) {
   auto v = std::make_unique<Variant>();
   v->Setup(doc.goal.GetGoal(true), &doc.variables, doc.params.roundingPlaces,

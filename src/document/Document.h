@@ -57,6 +57,12 @@ void Revalidate(Document& doc, bool warnWithoutGoal = true);
 /// with the new weight, places and fitness kind. Returns the bits added.
 unsigned ApplyParams(Document& doc, const SynthesisParams& now);
 
+/// Whether a typed formula may become a result under the rangecheck option:
+/// false only when the option is on, the goal can be built and the formula's
+/// value range over the goal's x interval is not finite (such a result would
+/// score 0 at the next revalidation). Changes nothing of the document.
+bool TypedVariantRangeOk(Document& doc, const ElHolder& formula);
+
 /// Adds a typed formula as a result, as the Add Variant command does: bound to
 /// the goal (built silently; it may be missing) and the parameters.
 ResultEntry* AddVariant(Document& doc, const ElHolder& formula);
