@@ -28,9 +28,12 @@ wxStaticBoxSizer* NewGroup(wxWindow* page, const wxString& label) {
                               wxVERTICAL);
 }
 
-wxSpinCtrl* NewSpin(wxWindow* parent, wxWindowID id, int width, int min, int max, int* value) {
-  auto* spin = new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(width, -1), wxSP_ARROW_KEYS, min,
+/// A spin control wide enough for `widest` beside its arrows: a fixed pixel
+/// width leaves no room for the arrows of some toolkits' spin buttons.
+wxSpinCtrl* NewSpin(wxWindow* parent, wxWindowID id, const wxString& widest, int min, int max, int* value) {
+  auto* spin = new wxSpinCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, min,
                               max, min);
+  spin->SetInitialSize(spin->GetSizeFromTextSize(spin->GetTextExtent(widest)));
   spin->SetValidator(wxGenericValidator(value));
   return spin;
 }
@@ -66,7 +69,7 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
                                     wxGenericValidator(&byCount_));
   restart->Add(byTimeRadio_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
   restart->Add(byCountRadio_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
-  restartSpin_ = NewSpin(box, wxID_ANY, 84, 1, 2147483647, &restartValue_);
+  restartSpin_ = NewSpin(box, wxID_ANY, "2147483647", 1, 2147483647, &restartValue_);
   restart->Add(LabelledRow(new wxStaticText(box, wxID_ANY, _("Value:")), restartSpin_), 0, wxALL, 5);
   generalSizer->Add(restart, 0, wxEXPAND | wxALL, 5);
 
@@ -78,7 +81,7 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   integrity->Add(new wxStaticText(box, wxID_ANY, _("(Value Range Will Not be Infinite Nor Indefinite)")), 0,
                  wxLEFT, 30);
   auto* threadsLabel = new wxStaticText(box, wxID_ANY, _("Number of Threads:"));
-  threadsSpin_ = NewSpin(box, wxID_ANY, 75, 1, 8, &threads_);
+  threadsSpin_ = NewSpin(box, wxID_ANY, "88", 1, 8, &threads_);
   const wxString threadsHint = _("Recommended value is same as number of CPUs in system");
   threadsLabel->SetToolTip(threadsHint);
   threadsSpin_->SetToolTip(threadsHint);
@@ -95,7 +98,7 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   auto* mutationSizer = new wxBoxSizer(wxVERTICAL);
   wxStaticBoxSizer* cycles = NewGroup(mutation, _("Mutation"));
   box = cycles->GetStaticBox();
-  cyclesSpin_ = NewSpin(box, wxID_ANY, 75, 1, 50, &mutationCycles_);
+  cyclesSpin_ = NewSpin(box, wxID_ANY, "88", 1, 50, &mutationCycles_);
   cycles->Add(LabelledRow(new wxStaticText(box, wxID_ANY,
                                            _("Number of Mutation Cycles Without Progress Allowed\nbefore "
                                              "Restarting Mutations from Running Best:")),
@@ -108,7 +111,7 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   roundingCheck_ = new wxCheckBox(box, ID_ROUNDING_CHECK, _("Enabled"), wxDefaultPosition, wxDefaultSize, 0,
                                   wxGenericValidator(&roundingEnabled_));
   rounding->Add(roundingCheck_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
-  placesSpin_ = NewSpin(box, ID_PLACES_SPIN, 75, 0, 17, &places_);
+  placesSpin_ = NewSpin(box, ID_PLACES_SPIN, "88", 0, 17, &places_);
   rounding->Add(LabelledRow(new wxStaticText(box, ID_PLACES_LABEL, _("Number of Places:")), placesSpin_), 0,
                 wxALL, 5);
   mutationSizer->Add(rounding, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
@@ -133,8 +136,10 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
 
   wxStaticBoxSizer* elements = NewGroup(fitness, _("Number of Elements"));
   box = elements->GetStaticBox();
-  weightField_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(63, -1), 0,
+  weightField_ = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                 DoubleValidator(&weight_), "text");
+  // Room for a value with all its 14 significant digits.
+  weightField_->SetInitialSize(weightField_->GetSizeFromTextSize(weightField_->GetTextExtent("0.33333333333333")));
   static_cast<DoubleValidator*>(weightField_->GetValidator())->SetRange(0.0, 1.0);
   elements->Add(LabelledRow(new wxStaticText(box, wxID_ANY, _("Weight Factor:")), weightField_), 0, wxALL, 5);
   fitnessSizer->Add(elements, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
