@@ -170,12 +170,16 @@ TEST_F(ParamsCommandTest, ChangesOfTheRunOnlyMarkTheDocumentModified) {
 
 TEST_F(ParamsCommandTest, AddVariantListsTheFormulaWithItsFitness) {
   MakeGoal();
+  AddResult("x");
+  frame->Doc().results.StartPeriod();  // an earlier run's result
   std::vector<std::string> errors;
   wxTEST_DIALOG(Command(ID_ADD_VARIANT), wxExpectModal<AddVariantDialog>({"x x", "x*x+x"}, &errors));
   EXPECT_EQ(errors, std::vector<std::string>{"Wrong symbol"});
   Document& doc = frame->Doc();
-  ASSERT_EQ(doc.results.Count(), 1u);
-  Variant& v = *doc.results.Head()->variant;
+  ASSERT_EQ(doc.results.Count(), 2u);
+  ASSERT_NE(doc.results.FirstCurrent(), nullptr);
+  EXPECT_EQ(doc.results.FirstCurrent(), doc.results.Tail());  // a result of the current period
+  Variant& v = *doc.results.Tail()->variant;
   EXPECT_EQ(v.Text(), "x*x+x");
   EXPECT_EQ(v.weight, doc.params.weightFactor);
   EXPECT_EQ(v.places, doc.params.roundingPlaces);
