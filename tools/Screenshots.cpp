@@ -28,8 +28,10 @@
 #include "app/GetFitness.h"
 #include "app/Locales.h"
 #include "app/MainFrame.h"
+#include "app/ParamsDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/WxReporter.h"
+#include "expr/AddVariantDialog.h"
 #include "expr/Compiler.h"
 #include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
@@ -148,6 +150,26 @@ class ShotApp : public wxApp {
       dialog.threshold = 12.5;
       dialog.TransferDataToWindow();
       ShowAndCapture(dialog, [&] { Capture(&dialog, out_ + "/remove-results.png"); });
+    }
+    {
+      ParamsDialog dialog(frame, ID_PARAMS_DIALOG, _("Synthesis Parameters"));
+      dialog.params = frame->Doc().params;
+      ShowAndCapture(dialog, [&] {
+        const char* pages[] = {"/params-general.png", "/params-mutation.png", "/params-fitness.png"};
+        for (int i = 0; i < 3; ++i) {
+          dialog.Notebook()->SetSelection(i);
+          Capture(&dialog, out_ + pages[i]);
+        }
+      });
+    }
+    {
+      AddVariantDialog dialog(frame, ID_ADD_VARIANT_DIALOG, _("Add Variant"), frame->Variables());
+      ShowAndCapture(dialog, [&] {
+        Capture(&dialog, out_ + "/add-variant.png");
+        dialog.Field()->SetValue("sin(x)*2x+1");
+        dialog.Accept();
+        Capture(&dialog, out_ + "/add-variant-error.png");
+      });
     }
     {
       AboutDialog dialog(frame, ID_ABOUT_DIALOG, _("About Formulon Zizi"));

@@ -20,13 +20,16 @@
 #include "app/GetFitness.h"
 #include "app/Images.h"
 #include "app/NumericLocaleGuard.h"
+#include "app/ParamsDialog.h"
 #include "app/SettingsDialog.h"
 #include "app/SettingsStore.h"
 #include "common/Log.h"
 #include "document/ProjectFile.h"
 #include "engine/ThRTable.h"
+#include "expr/AddVariantDialog.h"
 #include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
+#include "synthesis/ChangeFlags.h"
 #include "synthesis/ResultsPanel.h"
 #include "synthesis/StatPanel.h"
 
@@ -140,12 +143,13 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, &MainFrame::OnSortOrFollow, this, ID_SORT_BY_NUMBER);
   Bind(wxEVT_MENU, &MainFrame::OnSortOrFollow, this, ID_FOLLOW_NONE);
   Bind(wxEVT_MENU, &MainFrame::OnSortOrFollow, this, ID_FOLLOW_BEST);
-  Bind(wxEVT_MENU, &MainFrame::OnResultsCommand, this, ID_ADD_VARIANT);
+  Bind(wxEVT_MENU, &MainFrame::OnAddVariant, this, ID_ADD_VARIANT);
   Bind(wxEVT_MENU, &MainFrame::OnResultsCommand, this, ID_REMOVE_SELECTED);
   Bind(wxEVT_MENU, &MainFrame::OnResultsCommand, this, ID_CLEAR_RESULTS);
   Bind(wxEVT_MENU, &MainFrame::OnRemoveBelow, this, ID_REMOVE_BELOW);
-  for (int id : {ID_IMPORT_POINTS, ID_EXPORT_POINTS, ID_START, ID_STOP, ID_PARAMETERS})
+  for (int id : {ID_IMPORT_POINTS, ID_EXPORT_POINTS, ID_START, ID_STOP})
     Bind(wxEVT_MENU, &MainFrame::OnNotAvailable, this, id);
+  Bind(wxEVT_MENU, &MainFrame::OnParameters, this, ID_PARAMETERS);
   Bind(wxEVT_MENU, &MainFrame::OnSettings, this, ID_SETTINGS);
   Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
 
@@ -394,6 +398,31 @@ void MainFrame::OnAbout(wxCommandEvent&) {
   dialog.ShowModal();
 }
 
+void MainFrame::OnParameters(wxCommandEvent&) {
+  // The workers read the parameters without a lock: never while running.
+  if (running_ || DocumentState() != 1) return;
+  ParamsDialog dialog(this, ID_PARAMS_DIALOG, _("Synthesis Parameters"), wxDefaultPosition, wxSize(900, 791),
+                      wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+  dialog.params = doc_.params;
+  dialog.previousResults = doc_.results.previousCount != 0;
+  if (dialog.ShowModal() != wxID_OK || dialog.params == doc_.params) return;
+  OnParametersChanged(doc_.params, dialog.params);
+}
+
+void MainFrame::OnAddVariant(wxCommandEvent&) {
+  AddVariantDialog dialog(this, ID_ADD_VARIANT_DIALOG, _("Add Variant"), doc_.variables, wxDefaultPosition,
+                          wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+  dialog.check = [this](const ElHolder& tree) {
+    if (TypedVariantRangeOk(doc_, tree)) return std::string();
+    return _("Expression may be infinite or indefinite between Min X and Max X\n"
+             "(Ensure Distinctness of Results is on)")
+        .utf8_string();
+  };
+  if (dialog.ShowModal() != wxID_OK || !dialog.result) return;
+  results_->AddResult(*dialog.result);
+  OnResultsChanged();
+}
+
 // ---------------------------------------------------------------------------
 // Enabling rules.
 
@@ -509,6 +538,18 @@ void MainFrame::OnGoalChanged() {
   doc_.revalidationNeeded = true;
   resultsStale_ = statStale_ = goalCurveStale_ = true;
   OnPageChanged(notebook_->GetSelection(), false);
+}
+
+void MainFrame::OnParametersChanged(const SynthesisParams& old, const SynthesisParams& now) {
+  modified_ = true;
+  doc_.modified = true;
+  const unsigned added = ParamsChangeFlags(old, now);
+  doc_.changeFlags |= added;
+  doc_.params = now;
+  if (added == 0) return;
+  doc_.revalidationNeeded = true;
+  resultsStale_ = statStale_ = true;
+  OnPageChanged(notebook_->GetSelection(), true);
 }
 
 void MainFrame::OnResultsChanged() {

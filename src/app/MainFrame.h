@@ -49,6 +49,10 @@ class MainFrame : public DocumentFrame {
   /// A command changed the stored results (add, remove, clear): the
   /// statistics are stale and the page shown is brought up to date.
   void OnResultsChanged();
+  /// The Parameters dialog changed the parameters from `old` to `now`: the
+  /// document is modified, stored results and pending variants get the change
+  /// flags they need, and the page shown is brought up to date.
+  void OnParametersChanged(const SynthesisParams& old, const SynthesisParams& now);
 
   /// Writes the "FrameInfo" group: maximized state, normal size and, when the
   /// frame is neither maximized nor iconized, the centre as screen fractions.
@@ -87,6 +91,8 @@ class MainFrame : public DocumentFrame {
   void OnNotAvailable(wxCommandEvent& event);
   void OnSettings(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
+  void OnParameters(wxCommandEvent& event);
+  void OnAddVariant(wxCommandEvent& event);
 
   // Enabling rules.
   void OnUpdateDocument(wxUpdateUIEvent& event);

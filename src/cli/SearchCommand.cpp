@@ -103,8 +103,13 @@ int RunSearch(const CliArgs& args, bool json) {
   } else if (!BuildGoal(args, doc.goal, json, status)) {
     return status;
   }
-  status = ReadParamOptions(args, doc.params, json);
+  SynthesisParams chosen = doc.params;
+  status = ReadParamOptions(args, chosen, json);
   if (status != kExitOk) return status;
+  // Stored results and pending variants are judged anew with the new weight,
+  // places and fitness kind before the run, or they would carry the old ones.
+  ApplyParams(doc, chosen);
+  Revalidate(doc);
 
   if (args.Has("--seed")) ThRTable::SeedWith(static_cast<std::uint32_t>(seed));
   ThRTable::RestartAll();

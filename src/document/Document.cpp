@@ -1,6 +1,7 @@
 #include "document/Document.h"
 
 #include "common/Log.h"
+#include "synthesis/ChangeFlags.h"
 
 void Document::Reset() {
   variables[0] = Variable{"x", 0.0, 0.0, 0.0};
@@ -62,6 +63,30 @@ void Revalidate(Document& doc, bool warnWithoutGoal) {
   }
   doc.revalidationNeeded = false;
   doc.changeFlags = 0;
+}
+
+unsigned ApplyParams(Document& doc, const SynthesisParams& now) {
+  if (now == doc.params) return 0;
+  doc.modified = true;
+  const unsigned flags = ParamsChangeFlags(doc.params, now);
+  doc.changeFlags |= flags;
+  doc.params = now;
+  if (flags != 0) doc.revalidationNeeded = true;
+  return flags;
+}
+
+bool TypedVariantRangeOk(Document& doc, const ElHolder& formula) {
+  if (doc.params.rangeCheck == 0) return true;
+  const GoalData* goal = doc.goal.GetGoal(true);
+  if (!goal) return true;  // judged without a goal it scores 0 anyway
+  // A table of its own: the document's may be read by a run meanwhile.
+  VariableTable variables = doc.variables;
+  variables[0].min = goal->xFirst;
+  variables[0].max = goal->xLast;
+  ElHolder tree(formula);
+  tree.variables = &variables;
+  tree.RebindVariables();
+  return tree.RangeCheck();
 }
 
 ResultEntry* AddVariant(Document& doc, const ElHolder& formula) {

@@ -50,6 +50,19 @@ struct Document {
 /// Runs only while revalidation is needed. Takes the store and pending locks.
 void Revalidate(Document& doc, bool warnWithoutGoal = true);
 
+/// Takes `now` as the document's parameters. When they differ from the
+/// current ones: marks the document modified and adds the change flags that
+/// stored results and pending variants need (ParamsChangeFlags); when any bit
+/// was added, revalidation becomes needed, so the next Revalidate judges them
+/// with the new weight, places and fitness kind. Returns the bits added.
+unsigned ApplyParams(Document& doc, const SynthesisParams& now);
+
+/// Whether a typed formula may become a result under the rangecheck option:
+/// false only when the option is on, the goal can be built and the formula's
+/// value range over the goal's x interval is not finite (such a result would
+/// score 0 at the next revalidation). Changes nothing of the document.
+bool TypedVariantRangeOk(Document& doc, const ElHolder& formula);
+
 /// Adds a typed formula as a result, as the Add Variant command does: bound to
 /// the goal (built silently; it may be missing) and the parameters.
 ResultEntry* AddVariant(Document& doc, const ElHolder& formula);

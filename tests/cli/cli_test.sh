@@ -139,6 +139,27 @@ check "search resumes a project" 0 $status
 check "resumed run counted a second period" "yes" \
   "$("$cli" dump --json "$tmp/s.flx" | grep -Eq '"total":\{"improvements":[0-9]+,"processed":[1-9]' && echo yes)"
 run search --expr x --min 0 --max 1;  check "search without count" 1 $status
+
+# search --project with new parameters: stored results and the resumed
+# pending variant are judged with them before the run, so what the run prints
+# is what the saved file reads back as.
+run new "$tmp/w.flx" --expr "x^2+x" --min -1 --max 1 --count 10 --weight 0.5
+run add --json "$tmp/w.flx" "x*x+x"
+added=$(echo "$out" | sed -E 's/.*"fitness":([^,]*),.*/\1/')
+fitness_ids() { grep -o '"fitness":[^,]*,"id":[0-9]*' | sort; }
+for change in "--weight 0.01" "--places 2" "--kind exponential"; do
+  # A run stopped long before its restart limit leaves its variant pending.
+  run search --json --project "$tmp/w.flx" --seconds 0.4 --threads 1 --seed 7 --restart-seconds 20
+  check "search before $change leaves a pending variant" "yes" "$(echo "$out" | grep -Eq '"pendings":[1-9]' && echo yes)"
+  # shellcheck disable=SC2086
+  run search --json --project "$tmp/w.flx" --seconds 0.5 --threads 1 --seed 7 --restart-count 300 --top 100000 $change
+  check "search $change status" 0 $status
+  printed=$(echo "$out" | fitness_ids)
+  run dump --json "$tmp/w.flx"
+  check "search $change judged results as read back" "$(echo "$out" | fitness_ids)" "$printed"
+done
+first=$(echo "$out" | grep -o '"fitness":[^,]*,"id":1,' | sed -E 's/"fitness":([^,]*),.*/\1/')
+check "first result re-judged" "yes" "$([ -n "$first" ] && [ "$first" != "$added" ] && echo yes)"
 rm -rf "$tmp"
 
 # usage
