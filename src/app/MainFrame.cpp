@@ -146,6 +146,8 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, &MainFrame::OnRemoveBelow, this, ID_REMOVE_BELOW);
   for (int id : {ID_IMPORT_POINTS, ID_EXPORT_POINTS, ID_START, ID_STOP, ID_PARAMETERS})
     Bind(wxEVT_MENU, &MainFrame::OnNotAvailable, this, id);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ImportPoints(); }, ID_IMPORT_POINTS);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ExportPoints(); }, ID_EXPORT_POINTS);
   Bind(wxEVT_MENU, &MainFrame::OnSettings, this, ID_SETTINGS);
   Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
 
