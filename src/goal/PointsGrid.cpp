@@ -112,6 +112,8 @@ PointsGrid::PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   table_->SyncRows();
   SetDefaultEditor(new EnhancedEditor);
   SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE_VERTICAL);
+  // A number wider than its column ends in an ellipsis rather than losing its start.
+  SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
   // Only the cursor cell is ever selected.
   SetSelectionMode(wxGridSelectNone);
   const int colWidth = GetTextExtent("888.88888").x + 10;
