@@ -130,6 +130,10 @@ PointsGrid::PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   Bind(wxEVT_GRID_COL_SIZE, &PointsGrid::OnColSize, this);
   Bind(wxEVT_SIZE, &PointsGrid::OnSizeEvent, this);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClearAllPoints(); }, kClearAllPoints);
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+    event.Skip();
+    MeasureSizes();
+  });
 }
 
 PointsGrid::~PointsGrid() = default;

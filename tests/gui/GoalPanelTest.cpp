@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
@@ -430,6 +431,26 @@ TEST_F(GoalPanelTest, SortByXMergesAndShowsTheRange) {
   EXPECT_EQ(panel->MaxXField()->GetValue(), "2");
   panel->UpdateControls();
   EXPECT_FALSE(panel->SortButton()->IsEnabled());
+
+  // "Clear all points" of the context menu: no question, one notification.
+  notifications = 0;
+  wxCommandEvent clear(wxEVT_MENU, 10006);
+  grid->GetEventHandler()->ProcessEvent(clear);
+  EXPECT_EQ(grid->Points(), (Points{{0, 0}}));
+  EXPECT_EQ(notifications, 1);
+  EXPECT_TRUE(grid->IsModified());
+  EXPECT_TRUE(grid->IsSorted());
+  EXPECT_FALSE(grid->HasData());
+}
+
+TEST_F(GoalPanelTest, RowLabelsWidenWithTheDigitsOfTheCount) {
+  const int narrow = grid->GetRowLabelSize();
+  SetPoints(Points(999, GoalPoint{0, 0}));
+  EXPECT_EQ(grid->GetRowLabelSize(), narrow);  // three digits fit the standard width
+  SetPoints(Points(12345, GoalPoint{1, 1}));
+  EXPECT_GT(grid->GetRowLabelSize(), narrow);
+  EXPECT_EQ(grid->GetNumberRows(), 12345);
+  EXPECT_EQ(grid->GetRowLabelValue(12344), "12345");
 }
 
 TEST_F(GoalPanelTest, PointsTextRoundTripsUnderRegionalFormats) {
@@ -580,6 +601,10 @@ TEST_F(GoalPanelTest, ALoadedPointsGoalShowsItsGridAndPreview) {
   EXPECT_EQ(panel->ApcfSpin()->GetValue(), 1);
   EXPECT_EQ(panel->Plot()->CurveCount(), 2u);  // all points, goal points
   EXPECT_EQ(doc.goal.Data().x, (std::vector<double>{0, 0.5, 1, 2, 3}));
+  Pump(50);  // late change events of the controls must not count as edits
+  EXPECT_FALSE(panel->IsModified());
+  EXPECT_TRUE(doc.goal.goalBuilt);
+  EXPECT_EQ(notifications, 0);
   panel->Reset();
   EXPECT_EQ(grid->Points(), (Points{{0, 0}}));
   EXPECT_EQ(panel->CountSpin()->GetValue(), 2);
@@ -602,6 +627,7 @@ TEST(GoalCommands, ImportAndExportAreAvailableAndMarkTheDocument) {
   EXPECT_EQ(frame->Doc().goal.gridPoints.size(), 3u);
   EXPECT_TRUE(frame->IsModified());
   EXPECT_EQ(frame->Doc().revalidationNeeded, true);  // the frame heard of the change
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText().Find("not available"), wxNOT_FOUND);
   std::remove(path.c_str());
   frame->Destroy();
   Pump(10);
