@@ -522,6 +522,14 @@ TEST_F(GoalPanelTest, AFileThatCannotBeReadChangesNothing) {
   EXPECT_FALSE(panel->ImportFrom(path));
   ASSERT_EQ(log.Texts(wxLOG_Error).size(), 1u);
   EXPECT_NE(log.Texts(wxLOG_Error)[0].find("Can't open file: " + path + " for reading"), std::string::npos);
+
+  // Export replaces a file whole or leaves it alone.
+  const std::string target = TempPath("goal-missing-folder/points.txt");
+  LogRecorder writeLog;
+  EXPECT_FALSE(panel->ExportTo(wxString::FromUTF8(target)));
+  ASSERT_EQ(writeLog.Texts(wxLOG_Error).size(), 1u);
+  EXPECT_NE(writeLog.Texts(wxLOG_Error)[0].find("Can't open file: " + target + " for writing"), std::string::npos);
+  EXPECT_FALSE(wxFileExists(wxString::FromUTF8(target)));
 }
 
 TEST_F(GoalPanelTest, ImportAndExportGoThroughTheFileDialogsAndRememberTheFolder) {
