@@ -33,6 +33,7 @@
 #include "app/WxReporter.h"
 #include "expr/AddVariantDialog.h"
 #include "expr/Compiler.h"
+#include "goal/AutonumDialog.h"
 #include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
 #include "synthesis/ResultsPanel.h"
@@ -97,6 +98,30 @@ void ShowSample(PlotCtrl* plot, VariableTable& variables, const char* formula) {
   plot->ShowAll();
 }
 
+/// The Goal page holding a built goal from the grid points or from an
+/// expression, as a loaded project shows it.
+void ShowGoal(MainFrame* frame, bool expression) {
+  GoalDefinition& goal = frame->Doc().goal;
+  goal.settings = GoalSettings();
+  goal.goalBuilt = false;
+  if (expression) {
+    goal.settings.expressionSource = true;
+    goal.settings.expression = "sin(x)*x/2+x^2/20";
+    goal.settings.pointsCount = 41;
+    goal.settings.apcf = 2;
+  } else {
+    goal.gridPoints.clear();
+    for (int i = 0; i <= 12; ++i) {
+      const double x = -6 + i;
+      goal.gridPoints.push_back({x, std::round((std::sin(x / 2) * 3 + x / 4) * 100) / 100});
+    }
+    goal.settings.pointsCount = 25;
+    goal.settings.apcf = 1;
+  }
+  goal.MakeGoal(true);
+  frame->Goal()->DocumentLoaded();
+}
+
 class ShotApp : public wxApp {
  public:
   bool OnInit() override {
@@ -125,8 +150,10 @@ class ShotApp : public wxApp {
     auto* frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
     frame->Show();
     Settle(500);
-    ShowSample(frame->Goal()->Plot(), frame->Variables(), "sin(x)*x/2+1/(x-3)");
-    Capture(frame, out_ + "/main-goal.png");
+    ShowGoal(frame, false);
+    Capture(frame, out_ + "/main-goal-points.png");
+    ShowGoal(frame, true);
+    Capture(frame, out_ + "/main-goal-expression.png");
     frame->Notebook()->SetSelection(1);
     ShowSample(frame->Results()->Plot(), frame->Variables(), "tan(x/2)");
     Capture(frame, out_ + "/main-results.png");
@@ -170,6 +197,10 @@ class ShotApp : public wxApp {
         dialog.Accept();
         Capture(&dialog, out_ + "/add-variant-error.png");
       });
+    }
+    {
+      AutonumDialog dialog(frame, -10.0, 10.0, 0.1);
+      ShowAndCapture(dialog, [&] { Capture(&dialog, out_ + "/autonumbering.png"); });
     }
     {
       AboutDialog dialog(frame, ID_ABOUT_DIALOG, _("About Formulon Zizi"));

@@ -150,6 +150,8 @@ void MainFrame::BindCommands() {
   for (int id : {ID_IMPORT_POINTS, ID_EXPORT_POINTS, ID_START, ID_STOP})
     Bind(wxEVT_MENU, &MainFrame::OnNotAvailable, this, id);
   Bind(wxEVT_MENU, &MainFrame::OnParameters, this, ID_PARAMETERS);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ImportPoints(); }, ID_IMPORT_POINTS);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ExportPoints(); }, ID_EXPORT_POINTS);
   Bind(wxEVT_MENU, &MainFrame::OnSettings, this, ID_SETTINGS);
   Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
 

@@ -1,28 +1,573 @@
 #include "goal/GoalPanel.h"
 
-#include <wx/sizer.h>
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <fstream>
+#include <sstream>
 
+#include <wx/button.h>
+#include <wx/confbase.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/splitter.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include "app/AppConfig.h"
+#include "app/AppSettings.h"
 #include "app/CommandIds.h"
+#include "app/DoubleValidator.h"
+#include "common/AtomicFile.h"
+#include "document/Document.h"
+#include "goal/PointsGrid.h"
+#include "goal/PointsText.h"
 #include "plot/PlotCtrl.h"
+
+namespace {
+
+wxColour ToColour(const Rgb& c) { return wxColour(c.r, c.g, c.b); }
+
+/// Sets a spin control without its change events reaching the panel.
+struct Suppress {
+  explicit Suppress(int& counter) : counter_(counter) { ++counter_; }
+  ~Suppress() { --counter_; }
+  int& counter_;
+};
+
+wxString LastImportExportDir() {
+  wxString dir;
+  if (wxConfigBase* config = wxConfigBase::Get()) {
+    ConfigGroup group(*config, "LastDirs");
+    config->Read("LastImportExportDir", &dir);
+  }
+  return dir;
+}
+
+void RememberImportExportDir(const wxString& path) {
+  wxConfigBase* config = wxConfigBase::Get();
+  if (!config) return;
+  wxFileName name(path);
+  name.MakeAbsolute();
+  ConfigGroup group(*config, "LastDirs");
+  config->Write("LastImportExportDir", name.GetPath());
+}
+
+/// The path a file dialog chose (the testing hook fills only folder and name).
+wxString ChosenPath(const wxFileDialog& dialog) {
+  const wxString path = dialog.GetPath();
+  if (!path.empty()) return path;
+  return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
+
+}  // namespace
 
 GoalPanel::GoalPanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE) {
+  SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+  const AppSettings& settings = GlobalSettings();
+  expressionPen_ = MakeCurvePen(ToColour(settings.expressionColour));
+  additionalPen_ = MakeCurvePen(ToColour(settings.additionalPointsColour));
+  pointsPen_ = MakeCurvePen(ToColour(settings.pointsColour));
+  BuildControls();
+
+  pointsRadio_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+    UpdateCountRange();
+    GoalChanged();
+  });
+  expressionRadio_->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+    UpdateCountRange();
+    GoalChanged();
+  });
+  for (wxWindow* w : {static_cast<wxWindow*>(expression_), static_cast<wxWindow*>(minX_),
+                      static_cast<wxWindow*>(maxX_), static_cast<wxWindow*>(count_),
+                      static_cast<wxWindow*>(apcf_)})
+    w->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { GoalChanged(); });
+  count_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) {
+    if (suppress_) return;
+    GoalChanged();
+    countFollowsGrid_ = count_->GetValue() == static_cast<int>(grid_->Points().size());
+  });
+  apcf_->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent&) { GoalChanged(); });
+  Bind(EVT_POINTS_CHANGED, &GoalPanel::OnPointsChanged, this, ID_POINTS_GRID);
+  sort_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SortByX(); });
+  autonum_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    grid_->Autonumber();
+    grid_->SetFocus();
+  });
+  preview_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MakeGoal(false); });
+  splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
+    const int corrected = KeepSash(event.GetSashPosition());
+    if (corrected >= 0) event.Veto();
+  });
+  splitter_->Bind(wxEVT_SPLITTER_DOUBLECLICKED, [](wxSplitterEvent& event) { event.Veto(); });
+  splitter_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+    event.Skip();
+    CallAfter([this] { KeepSash(splitter_->GetSashPosition()); });
+  });
+  Bind(wxEVT_UPDATE_UI, &GoalPanel::OnUpdateUI, this, id);
+
+  WriteControls();
+  UpdateCountRange();
+}
+
+void GoalPanel::BuildControls() {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
-  plot_ = new PlotCtrl(this, ID_GOAL_PLOT, wxDefaultPosition, wxSize(400, 100));
-  sizer->Add(plot_, 1, wxEXPAND | wxALL, 5);
+  splitter_ = new wxSplitterWindow(this, ID_SPLITTER, wxDefaultPosition, wxDefaultSize,
+                                   wxSP_3D | wxSP_LIVE_UPDATE | wxBORDER_NONE);
+  splitter_->SetMinimumPaneSize(100);
+  left_ = new wxPanel(splitter_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+  right_ = new wxPanel(splitter_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
+
+  // Left pane: the source, the expression and the points.
+  auto* leftSizer = new wxBoxSizer(wxVERTICAL);
+  auto* source = new wxStaticBoxSizer(wxHORIZONTAL, left_, _("Source"));
+  pointsRadio_ = new wxRadioButton(source->GetStaticBox(), ID_POINTS_RADIO, _("Points"), wxDefaultPosition,
+                                   wxDefaultSize, wxRB_GROUP);
+  expressionRadio_ = new wxRadioButton(source->GetStaticBox(), ID_EXPRESSION_RADIO, _("Expression"));
+  source->Add(pointsRadio_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  source->Add(expressionRadio_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  leftSizer->Add(source, 0, wxEXPAND | wxALL, 5);
+
+  const wxString exprTip = _("Use \"x\" as a variable (for example sin(x))");
+  expressionLabel_ = new wxStaticText(left_, ID_EXPRESSION_LABEL, _("Expression:"));
+  expressionLabel_->SetToolTip(exprTip);
+  leftSizer->Add(expressionLabel_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+  expression_ = new wxTextCtrl(left_, ID_EXPRESSION_TEXT, wxEmptyString, wxDefaultPosition, wxSize(100, -1));
+  expression_->SetToolTip(exprTip);
+  leftSizer->Add(expression_, 0, wxEXPAND | wxALL, 5);
+
+  pointsLabel_ = new wxStaticText(left_, ID_POINTS_LABEL, _("Points:"));
+  leftSizer->Add(pointsLabel_, 0, wxLEFT | wxRIGHT, 5);
+  grid_ = new PointsGrid(left_, ID_POINTS_GRID, wxDefaultPosition, wxSize(100, 150));
+  leftSizer->Add(grid_, 1, wxEXPAND | wxALL, 5);
+
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  sort_ = new wxButton(left_, ID_SORT, _("So&rt by X"));
+  autonum_ = new wxButton(left_, ID_AUTONUM, _("Au&tonumbering..."));
+  buttons->Add(sort_, 0, wxRIGHT, 5);
+  buttons->Add(autonum_, 0);
+  leftSizer->Add(buttons, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  left_->SetSizer(leftSizer);
+
+  // Right pane: the numbers above the preview plot.
+  auto* rightSizer = new wxBoxSizer(wxVERTICAL);
+  auto* fields = new wxBoxSizer(wxHORIZONTAL);
+  const wxString countTip = _("Points Count");
+  const wxString apcfTip =
+      _("Additional Points Count Factor\nAdditional Points Cnt = (Points Cnt - 1) * This Factor\nUsed for more "
+        "precise fitness calculation performed when accepting result");
+  countLabel_ = new wxStaticText(right_, ID_COUNT_LABELS, _("Points Cnt:"));
+  countLabel_->SetToolTip(countTip);
+  count_ = new wxSpinCtrl(right_, ID_COUNT, "2", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 2, INT_MAX, 2);
+  count_->SetToolTip(countTip);
+  apcfLabel_ = new wxStaticText(right_, ID_COUNT_LABELS, _("APCF:"));
+  apcfLabel_->SetToolTip(apcfTip);
+  apcf_ = new wxSpinCtrl(right_, ID_APCF, "0", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0);
+  apcf_->SetToolTip(apcfTip);
+  // 75 pixels, or what the toolkit's spin control needs for its buttons.
+  for (wxSpinCtrl* spin : {count_, apcf_}) {
+    spin->SetMinSize(wxSize(std::max(75, spin->GetBestSize().x), -1));
+    spin->SetSize(spin->GetMinSize().x, -1);
+  }
+  minXLabel_ = new wxStaticText(right_, ID_X_LABELS, _("Min X:"));
+  minX_ = new wxTextCtrl(right_, ID_MIN_X, wxEmptyString, wxDefaultPosition, wxSize(65, -1), wxTE_RIGHT,
+                         DoubleValidator(&minXValue_));
+  maxXLabel_ = new wxStaticText(right_, ID_X_LABELS, _("Max X:"));
+  maxX_ = new wxTextCtrl(right_, ID_MAX_X, wxEmptyString, wxDefaultPosition, wxSize(65, -1), wxTE_RIGHT,
+                         DoubleValidator(&maxXValue_));
+  preview_ = new wxButton(right_, ID_PREVIEW, _("&Preview"));
+  const std::pair<wxWindow*, wxWindow*> pairs[] = {
+      {countLabel_, count_}, {apcfLabel_, apcf_}, {minXLabel_, minX_}, {maxXLabel_, maxX_}};
+  for (const auto& p : pairs) {
+    fields->Add(p.first, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    fields->Add(p.second, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 3);
+  }
+  fields->Add(preview_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
+  rightSizer->Add(fields, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+  plot_ = new PlotCtrl(right_, ID_GOAL_PLOT, wxDefaultPosition, wxSize(400, 100));
+  rightSizer->Add(plot_, 1, wxEXPAND | wxALL, 5);
+  right_->SetSizer(rightSizer);
+
+  splitter_->SplitVertically(left_, right_, 200);
+  sizer->Add(splitter_, 1, wxEXPAND);
   SetSizer(sizer);
-  // Room for the goal inputs beside the preview.
-  SetMinSize(wxSize(640, 400));
+  if (auto* top = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow)) top->SetDefaultItem(preview_);
 }
 
 void GoalPanel::SetDocument(Document* doc, const bool* running) {
   doc_ = doc;
   running_ = running;
+  grid_->SetPointsStorage(doc ? &doc->goal.gridPoints : nullptr);
+  if (doc) {
+    Suppress quiet(suppress_);
+    WriteControls();
+    countFollowsGrid_ = static_cast<int>(doc->goal.gridPoints.size()) == doc->goal.settings.pointsCount;
+    UpdateCountRange();
+  }
 }
+
+// ---------------------------------------------------------------------------
+// Moving values between the controls and the document.
+
+bool GoalPanel::ReadControls() {
+  if (!doc_) return false;
+  GoalSettings& s = doc_->goal.settings;
+  s.expressionSource = expressionRadio_->GetValue();
+  s.pointsCount = count_->GetValue();
+  s.apcf = apcf_->GetValue();
+  s.expression = expression_->GetValue().utf8_string();
+  // Min X and Max X count for the expression only; a field that does not
+  // hold a number keeps the last number it held.
+  bool ok = true;
+  if (DoubleValidator::ParseValue(minX_->GetValue(), minXValue_))
+    s.minX = minXValue_;
+  else
+    ok = false;
+  if (DoubleValidator::ParseValue(maxX_->GetValue(), maxXValue_))
+    s.maxX = maxXValue_;
+  else
+    ok = false;
+  return ok || !s.expressionSource;
+}
+
+void GoalPanel::WriteControls() {
+  Suppress quiet(suppress_);
+  GoalSettings defaults;
+  const GoalSettings& s = doc_ ? doc_->goal.settings : defaults;
+  pointsRadio_->SetValue(!s.expressionSource);
+  expressionRadio_->SetValue(s.expressionSource);
+  expression_->ChangeValue(wxString::FromUTF8(s.expression));
+  minXValue_ = s.minX;
+  maxXValue_ = s.maxX;
+  minX_->ChangeValue(DoubleValidator::FormatValue(s.minX));
+  maxX_->ChangeValue(DoubleValidator::FormatValue(s.maxX));
+  apcf_->SetValue(s.apcf);
+  UpdateCountRange();
+  count_->SetValue(s.pointsCount);
+}
+
+void GoalPanel::StoreToDocument() { ReadControls(); }
+
+bool GoalPanel::IsModified() const { return doc_ && doc_->goal.goalChanged; }
+
+void GoalPanel::GoalChanged() {
+  if (suppress_ || !doc_) return;
+  ReadControls();
+  doc_->goal.InputChanged();
+  RemoveCurves();
+  wxCommandEvent event(wxEVT_MENU, GetId());
+  event.SetEventObject(this);
+  if (wxWindow* top = wxGetTopLevelParent(this)) top->GetEventHandler()->ProcessEvent(event);
+}
+
+void GoalPanel::OnPointsChanged(wxCommandEvent&) {
+  UpdateCountRange();
+  GoalChanged();
+}
+
+void GoalPanel::UpdateCountRange() {
+  Suppress quiet(suppress_);
+  const int k = static_cast<int>(grid_->Points().size());
+  if (expressionRadio_->GetValue()) {
+    count_->SetRange(2, INT_MAX);
+  } else {
+    count_->SetRange(k > 2 ? k : 2, INT_MAX);
+    if (countFollowsGrid_ && k >= 2) count_->SetValue(k);
+  }
+  countFollowsGrid_ = k == count_->GetValue();
+}
+
+// ---------------------------------------------------------------------------
+// Building and previewing the goal.
+
+const GoalData* GoalPanel::GetGoal(bool silent) { return MakeGoal(silent) ? &doc_->goal.Data() : nullptr; }
+
+bool GoalPanel::MakeGoal(bool silent) {
+  if (!doc_) return false;
+  GoalDefinition& goal = doc_->goal;
+  if (goal.goalBuilt) {
+    if (!curvesShown_) DrawCurves();
+    return true;
+  }
+  RemoveCurves();
+  goal.ClearGoal();
+  grid_->SaveEditControlValue();
+  if (!silent) {
+    const bool expression = expressionRadio_->GetValue();
+    // The number fields matter for the expression only.
+    if (expression && (!minX_->GetValidator()->Validate(this) || !maxX_->GetValidator()->Validate(this)))
+      return false;
+  }
+  if (!ReadControls()) return false;
+  const bool ok = goal.MakeGoal(silent);
+  AfterBuild();
+  if (!ok) {
+    if (!silent && goal.LastFailure().errorPosition >= 0) SelectExpressionError(goal.LastFailure().errorPosition);
+    return false;
+  }
+  DrawCurves();
+  return true;
+}
+
+void GoalPanel::AfterBuild() {
+  GoalDefinition& goal = doc_->goal;
+  // Building sorts and merges the grid points and may raise the count.
+  if (!goal.settings.expressionSource) {
+    if (goal.GridMerged()) {
+      grid_->SetModified(true);
+      goal.goalChanged = true;
+    }
+    grid_->RefreshAll();
+    grid_->UpdateRowLabelWidth();
+    grid_->SetSorted(true);
+  }
+  Suppress quiet(suppress_);
+  UpdateCountRange();
+  if (count_->GetValue() != goal.settings.pointsCount) count_->SetValue(goal.settings.pointsCount);
+}
+
+void GoalPanel::SelectExpressionError(int bytePosition) {
+  const std::string& text = doc_->goal.settings.expression;
+  const size_t at = std::min(static_cast<size_t>(bytePosition), text.size());
+  const long pos = static_cast<long>(wxString::FromUTF8(text.substr(0, at)).length());
+  expression_->SetFocus();
+  expression_->SetInsertionPoint(pos);
+  expression_->SetSelection(pos, pos + 1);
+}
+
+void GoalPanel::DrawCurves() {
+  plot_->RemoveAllCurves();
+  const GoalData& data = doc_->goal.Data();
+  const size_t n = data.x.size();
+  if (doc_->goal.settings.expressionSource && data.expression) {
+    auto curve = std::make_unique<FunctionCurve>(data.expression.get(), &doc_->variables);
+    curve->SetNormalAndActivePen(expressionPen_);
+    plot_->AddCurve(std::move(curve));
+  }
+  const int apcf = doc_->goal.settings.apcf;
+  if (apcf >= 1 && n >= 1 && data.additionalX.size() == (n - 1) * static_cast<size_t>(apcf)) {
+    auto all = std::make_unique<PointCurve>(n + data.additionalX.size());
+    size_t at = 0, a = 0;
+    for (size_t j = 0; j < n; ++j) {
+      all->SetPoint(at++, data.x[j], data.y[j]);
+      for (int k = 0; j + 1 < n && k < apcf; ++k, ++a) all->SetPoint(at++, data.additionalX[a], data.additionalY[a]);
+    }
+    all->SetNormalAndActivePen(additionalPen_);
+    plot_->AddCurve(std::move(all));
+  }
+  auto points = std::make_unique<PointCurve>(n);
+  for (size_t j = 0; j < n; ++j) points->SetPoint(j, data.x[j], data.y[j]);
+  points->SetNormalAndActivePen(pointsPen_);
+  plot_->AddCurve(std::move(points));
+  plot_->ShowAll();
+  plot_->Redraw();
+  curvesShown_ = true;
+}
+
+void GoalPanel::RemoveCurves() {
+  while (plot_->CurveCount() > 0) plot_->RemoveCurve(plot_->CurveCount() - 1);
+  plot_->Redraw();
+  curvesShown_ = false;
+}
+
+void GoalPanel::ApplyCurveColours() {
+  const AppSettings& settings = GlobalSettings();
+  // The curves share these pens: changing them in place re-pens the curves.
+  expressionPen_->SetColour(ToColour(settings.expressionColour));
+  additionalPen_->SetColour(ToColour(settings.additionalPointsColour));
+  pointsPen_->SetColour(ToColour(settings.pointsColour));
+  plot_->Redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Document life.
 
 void GoalPanel::Reset() {
-  plot_->RemoveAllCurves();
+  if (!doc_) return;
+  grid_->Clear(false);
+  {
+    Suppress quiet(suppress_);
+    doc_->goal.settings = GoalSettings();
+    countFollowsGrid_ = static_cast<int>(grid_->Points().size()) == doc_->goal.settings.pointsCount;
+    WriteControls();
+  }
+  RemoveCurves();
   plot_->SetView(PlotRect{-10, -10, 20, 20});
+  doc_->goal.ClearGoal();
+  doc_->goal.goalBuilt = false;
+  doc_->goal.goalChanged = false;
+  PutSashAtBest();
 }
 
-void GoalPanel::ApplyCurveColours() { plot_->Redraw(); }
+void GoalPanel::DocumentLoaded() {
+  if (!doc_) return;
+  GoalDefinition& goal = doc_->goal;
+  grid_->SetPointsStorage(&goal.gridPoints);
+  grid_->SetModified(false);
+  grid_->SetSorted(goal.goalBuilt && !goal.settings.expressionSource);
+  grid_->UpdateRowLabelWidth(true);
+  {
+    Suppress quiet(suppress_);
+    countFollowsGrid_ = static_cast<int>(goal.gridPoints.size()) == goal.settings.pointsCount;
+    WriteControls();
+  }
+  if (goal.goalBuilt) {
+    DrawCurves();
+  } else {
+    RemoveCurves();
+    const GoalFailure& failure = goal.LastFailure();
+    if (goal.settings.expressionSource && failure.errorPosition >= 0) SelectExpressionError(failure.errorPosition);
+  }
+  goal.goalChanged = false;
+  PutSashAtBest();
+}
+
+// ---------------------------------------------------------------------------
+// Sorting, the sash and the enable rules.
+
+void GoalPanel::SortByX() {
+  grid_->SortAndMerge();
+  const std::vector<GoalPoint>& p = grid_->Points();
+  // An empty grid has no range to show: the fields stay as they are.
+  if (!p.empty()) {
+    minX_->SetValue(DoubleValidator::FormatValue(p.front().x));
+    maxX_->SetValue(DoubleValidator::FormatValue(p.back().x));
+  }
+  grid_->SetFocus();
+}
+
+void GoalPanel::PutSashAtBest() { splitter_->SetSashPosition(left_->GetBestSize().x); }
+
+int GoalPanel::KeepSash(int requested) {
+  const int width = splitter_->GetClientSize().x;
+  const int leftMin = left_->GetBestSize().x;
+  const int rightLimit = width - right_->GetBestSize().x - splitter_->GetSashSize();
+  if (leftMin > rightLimit) return -1;
+  if (requested >= leftMin && requested <= rightLimit) return -1;
+  const int corrected = requested < leftMin ? leftMin : rightLimit;
+  if (splitter_->GetSashPosition() != corrected) {
+    splitter_->SetSashPosition(corrected);
+    left_->Refresh();
+    right_->Refresh();
+  }
+  return corrected;
+}
+
+void GoalPanel::OnUpdateUI(wxUpdateUIEvent& event) {
+  if (event.GetEventObject() != this) {
+    event.Skip();
+    return;
+  }
+  UpdateControls();
+}
+
+void GoalPanel::UpdateControls() {
+  if (!doc_) return;
+  const bool idle = !(running_ && *running_);
+  const bool expression = expressionRadio_->GetValue();
+  for (wxWindow* w : std::initializer_list<wxWindow*>{pointsRadio_, expressionRadio_, expressionLabel_, pointsLabel_,
+                                                      countLabel_, apcfLabel_, count_, apcf_, plot_})
+    w->Enable(idle);
+  for (wxWindow* w : std::initializer_list<wxWindow*>{expression_, minXLabel_, minX_, maxXLabel_, maxX_})
+    w->Enable(idle && expression);
+  grid_->Enable(idle && !expression);
+  autonum_->Enable(idle && !expression);
+  sort_->Enable(idle && !expression && !grid_->IsSorted());
+  preview_->Enable(idle && !doc_->goal.goalBuilt);
+
+  // The goal may be built or merged elsewhere (the frame builds it silently).
+  if (grid_->GetNumberRows() != static_cast<int>(grid_->Points().size())) {
+    grid_->RefreshAll();
+    grid_->UpdateRowLabelWidth();
+  }
+  if (doc_->goal.goalBuilt && !curvesShown_) {
+    AfterBuild();
+    DrawCurves();
+  } else if (!doc_->goal.goalBuilt && curvesShown_) {
+    RemoveCurves();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Points text files.
+
+wxString GoalPanel::PointsFileFilter() {
+  const char* point = std::localeconv()->decimal_point;
+  return _("Text files ('") + wxString::FromUTF8(point ? point : ".") +
+         _("' as decimal point) (*.txt)|*.txt|All files (*.*)|*.*");
+}
+
+void GoalPanel::ImportPoints() {
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (grid_->HasData() && wxMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
+                                       _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
+    return;
+  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
+  wxFileDialog dialog(top, _("Import points data from file"), dir, wxEmptyString, PointsFileFilter(),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString path = ChosenPath(dialog);
+  RememberImportExportDir(path);
+  ImportFrom(path);
+}
+
+bool GoalPanel::ImportFrom(const wxString& path) {
+  std::ifstream in(static_cast<const char*>(path.fn_str()));
+  if (!in) {
+    wxLogSysError(_("Can't open file: %s for reading"), path);
+    return false;
+  }
+  std::vector<GoalPoint> points;
+  {
+    wxBusyCursor busy;
+    if (!ReadPointsText(in, points)) {
+      wxLogError(_("Error reading from file"));
+      return false;
+    }
+  }
+  if (points.empty()) {
+    wxLogError(_("The file %s holds no pair of numbers"), path);
+    return false;
+  }
+  grid_->ReplacePoints(std::move(points));
+  return true;
+}
+
+void GoalPanel::ExportPoints() {
+  wxWindow* top = wxGetTopLevelParent(this);
+  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
+  wxFileDialog dialog(top, _("Export points data to file"), dir, wxEmptyString, PointsFileFilter(),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const wxString path = ChosenPath(dialog);
+  RememberImportExportDir(path);
+  ExportTo(path);
+}
+
+bool GoalPanel::ExportTo(const wxString& path) {
+  grid_->SaveEditControlValue();
+  std::ostringstream out;  // the regional number format: the global locale
+  {
+    wxBusyCursor busy;
+    if (!WritePointsText(out, grid_->Points())) {
+      wxLogError(_("Error writing to file"));
+      return false;
+    }
+  }
+  std::string error;
+  if (!WriteFileAtomically(std::string(path.fn_str()), out.str(), &error)) {
+    wxLogError("%s", wxString::Format(_("Can't open file: %s for writing"), path) + " (" +
+                         wxString::FromUTF8(error) + ")");
+    return false;
+  }
+  return true;
+}

@@ -85,6 +85,7 @@ class ParamsCommandTest : public ::testing::Test {
     goal.settings.pointsCount = 10;
     goal.InputChanged();
     ASSERT_NE(goal.GetGoal(true), nullptr);
+    goal.goalChanged = false;  // as if read from a project file
   }
   void AddResult(const char* text) {
     Compiler compiler;

@@ -1,0 +1,387 @@
+#include "goal/PointsGrid.h"
+
+#include <cmath>
+
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include "app/DoubleValidator.h"
+#include "goal/AutonumDialog.h"
+#include "goal/Autonumber.h"
+
+wxDEFINE_EVENT(EVT_POINTS_CHANGED, wxCommandEvent);
+
+namespace {
+
+constexpr int kClearAllPoints = 10006;
+
+int DigitsOf(size_t count) {
+  const int digits = static_cast<int>(std::ceil(std::log10(static_cast<double>(count) + 1)));
+  return digits < 1 ? 1 : digits;
+}
+
+}  // namespace
+
+/// Shows the grid's points without copying them into strings: a row count
+/// that follows the points, cells formatted when drawn.
+class PointsTable : public wxGridTableBase {
+ public:
+  explicit PointsTable(PointsGrid* grid) : grid_(grid) {}
+  int GetNumberRows() override { return rows_; }
+  int GetNumberCols() override { return 2; }
+  wxString GetValue(int row, int col) override {
+    const std::vector<GoalPoint>& p = grid_->Points();
+    if (row < 0 || static_cast<size_t>(row) >= p.size()) return wxString();
+    return DoubleValidator::FormatValue(col == 0 ? p[row].x : p[row].y);
+  }
+  void SetValue(int row, int col, const wxString& text) override {
+    std::vector<GoalPoint>& p = grid_->Points();
+    double v = 0;
+    if (row < 0 || static_cast<size_t>(row) >= p.size() || !DoubleValidator::ParseValue(text, v)) return;
+    (col == 0 ? p[row].x : p[row].y) = v;
+  }
+  bool IsEmptyCell(int, int) override { return false; }
+  wxString GetColLabelValue(int col) override { return col == 0 ? _("X") : _("Y"); }
+
+  /// Tells the grid about rows added or removed at the end so that it has
+  /// one row per point.
+  void SyncRows() {
+    const int wanted = static_cast<int>(grid_->Points().size());
+    const int had = rows_;
+    rows_ = wanted;
+    if (wanted > had) {
+      wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, wanted - had);
+      GetView()->ProcessTableMessage(msg);
+    } else if (wanted < had) {
+      wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, wanted, had - wanted);
+      GetView()->ProcessTableMessage(msg);
+    }
+  }
+
+ private:
+  PointsGrid* grid_;
+  int rows_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+void EnhancedEditor::Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) {
+  wxGridCellTextEditor::Create(parent, id, evtHandler);
+  for (wxWindow* w = parent; w && !grid_; w = w->GetParent()) grid_ = wxDynamicCast(w, wxGrid);
+  if (wxControl* control = GetControl()) control->Bind(wxEVT_KEY_DOWN, &EnhancedEditor::OnKeyDown, this);
+}
+
+void EnhancedEditor::OnKeyDown(wxKeyEvent& event) {
+  bool offer = false;
+  switch (event.GetKeyCode()) {
+    case WXK_TAB:
+    case WXK_SPACE:
+    case WXK_END:
+    case WXK_HOME:
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_INSERT:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_DOWN:
+      offer = true;
+      break;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+      offer = event.ControlDown();
+      break;
+  }
+  if (offer && grid_) {
+    wxKeyEvent copy(event);
+    copy.SetEventObject(grid_);
+    copy.SetId(grid_->GetId());
+    if (grid_->GetEventHandler()->ProcessEvent(copy)) return;
+  }
+  event.Skip();
+}
+
+// ---------------------------------------------------------------------------
+
+PointsGrid::PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxGrid(parent, id, pos, size, wxWANTS_CHARS | wxVSCROLL | wxHSCROLL) {
+  table_ = new PointsTable(this);
+  SetTable(table_, true, wxGridSelectCells);
+  table_->SyncRows();
+  SetDefaultEditor(new EnhancedEditor);
+  SetDefaultCellAlignment(wxALIGN_RIGHT, wxALIGN_CENTRE_VERTICAL);
+  // A number wider than its column ends in an ellipsis rather than losing its start.
+  SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
+  // Only the cursor cell is ever selected.
+  SetSelectionMode(wxGridSelectNone);
+  const int colWidth = GetTextExtent("888.88888").x + 10;
+  SetDefaultColSize(colWidth, true);
+  menu_.Append(kClearAllPoints, _("&Clear all points"), _("Clears all points"));
+  MeasureSizes();
+  UpdateRowLabelWidth(true);
+
+  Bind(wxEVT_KEY_DOWN, &PointsGrid::OnKeyDownEvent, this);
+  Bind(wxEVT_GRID_CELL_CHANGING, &PointsGrid::OnCellChanging, this);
+  Bind(wxEVT_GRID_CELL_CHANGED, &PointsGrid::OnCellChanged, this);
+  Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &PointsGrid::OnRightClick, this);
+  Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &PointsGrid::OnLabelRightClick, this);
+  Bind(wxEVT_GRID_COL_SIZE, &PointsGrid::OnColSize, this);
+  Bind(wxEVT_SIZE, &PointsGrid::OnSizeEvent, this);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClearAllPoints(); }, kClearAllPoints);
+  Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+    event.Skip();
+    MeasureSizes();
+  });
+}
+
+PointsGrid::~PointsGrid() = default;
+
+void PointsGrid::SetPointsStorage(std::vector<GoalPoint>* points) {
+  CloseEditor();
+  points_ = points ? points : &own_;
+  RefreshAll();
+  UpdateRowLabelWidth();
+}
+
+void PointsGrid::Notify() {
+  wxCommandEvent event(EVT_POINTS_CHANGED, GetId());
+  event.SetEventObject(this);
+  if (wxWindow* parent = GetParent())
+    parent->GetEventHandler()->ProcessEvent(event);
+  else
+    GetEventHandler()->ProcessEvent(event);
+}
+
+void PointsGrid::CloseEditor() {
+  if (IsCellEditControlEnabled()) DisableCellEditControl();
+}
+
+void PointsGrid::RefreshAll() {
+  BeginBatch();
+  table_->SyncRows();
+  EndBatch();
+  ForceRefresh();
+}
+
+void PointsGrid::Clear(bool notify) {
+  CloseEditor();
+  points_->assign(1, GoalPoint{0.0, 0.0});
+  RefreshAll();
+  modified_ = false;
+  sorted_ = true;
+  columnsSizedByUser_ = false;
+  if (notify) Notify();
+}
+
+void PointsGrid::AfterRowsChanged() {
+  UpdateRowLabelWidth();
+  modified_ = true;
+  sorted_ = false;
+  Notify();
+}
+
+void PointsGrid::ClearAllPoints() {
+  Clear(false);
+  UpdateRowLabelWidth();
+  modified_ = true;
+  sorted_ = true;
+  Notify();
+}
+
+bool PointsGrid::HasData() const {
+  const std::vector<GoalPoint>& p = *points_;
+  return !(p.empty() || (p.size() == 1 && p[0].x == 0.0 && p[0].y == 0.0));
+}
+
+void PointsGrid::ReplacePoints(std::vector<GoalPoint> points) {
+  CloseEditor();
+  points_->swap(points);
+  columnsSizedByUser_ = false;
+  RefreshAll();
+  UpdateRowLabelWidth();
+  modified_ = true;
+  sorted_ = false;
+  Notify();
+}
+
+void PointsGrid::SortAndMerge() {
+  if (sorted_) return;
+  sorted_ = true;
+  if (points_->size() < 2) return;
+  CloseEditor();
+  wxBusyCursor busy;
+  const bool dropped = ::SortAndMerge(*points_);
+  RefreshAll();
+  if (dropped) {
+    UpdateRowLabelWidth();
+    modified_ = true;
+    sorted_ = true;
+    Notify();
+  }
+}
+
+void PointsGrid::Autonumber() {
+  CloseEditor();
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (HasData() && wxMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
+                                _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
+    return;
+  AutonumDialog dialog(top, autonumMin, autonumMax, autonumStep);
+  if (dialog.ShowModal() != wxID_OK) return;
+  wxBusyCursor busy;
+  *points_ = AutonumberPoints(dialog.min, dialog.max, dialog.step);
+  RefreshAll();
+  UpdateRowLabelWidth();
+  autonumMin = dialog.min;
+  autonumMax = dialog.max;
+  autonumStep = dialog.step;
+  modified_ = true;
+  sorted_ = true;
+  Notify();
+}
+
+bool PointsGrid::HandleKey(int keyCode, int modifiers) {
+  std::vector<GoalPoint>& p = *points_;
+  const int rows = static_cast<int>(p.size());
+  const int row = GetGridCursorRow();
+  const int col = GetGridCursorCol();
+  const bool ctrl = modifiers == wxMOD_CONTROL;
+  switch (keyCode) {
+    case WXK_INSERT:
+    case WXK_NUMPAD_INSERT: {
+      if (!ctrl) return false;
+      CloseEditor();
+      const int at = row >= 0 && row < rows ? row : 0;
+      p.insert(p.begin() + at, GoalPoint{0.0, 0.0});
+      RefreshAll();
+      AfterRowsChanged();
+      return true;
+    }
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE: {
+      if (!ctrl || rows == 0) return false;
+      CloseEditor();
+      const int r = row >= 0 && row < rows ? row : rows - 1;
+      if (r == rows - 1 && r > 0) SetGridCursor(r - 1, col < 0 ? 0 : col);
+      p.erase(p.begin() + r);
+      RefreshAll();
+      AfterRowsChanged();
+      return true;
+    }
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+      if (modifiers != wxMOD_NONE || rows == 0 || row != rows - 1) return false;
+      CloseEditor();
+      p.push_back(GoalPoint{0.0, 0.0});
+      RefreshAll();
+      AfterRowsChanged();
+      return false;  // the grid moves the cursor down to the new row
+    case WXK_TAB:
+      if (row < 0 || col < 0) return false;
+      if (modifiers == wxMOD_NONE) {
+        if (col == 0) {
+          CloseEditor();
+          SetGridCursor(row, 1);
+        } else if (row < rows - 1) {
+          CloseEditor();
+          SetGridCursor(row + 1, 0);
+        } else {
+          CloseEditor();
+          p.push_back(GoalPoint{0.0, 0.0});
+          RefreshAll();
+          AfterRowsChanged();
+          SetGridCursor(row + 1, 0);
+        }
+        MakeCellVisible(GetGridCursorRow(), GetGridCursorCol());
+        return true;
+      }
+      if (modifiers == wxMOD_SHIFT) {
+        if (col == 1) {
+          CloseEditor();
+          SetGridCursor(row, 0);
+        } else if (row > 0) {
+          CloseEditor();
+          SetGridCursor(row - 1, 1);
+        }
+        MakeCellVisible(GetGridCursorRow(), GetGridCursorCol());
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+void PointsGrid::OnKeyDownEvent(wxKeyEvent& event) {
+  if (!HandleKey(event.GetKeyCode(), event.GetModifiers())) event.Skip();
+}
+
+void PointsGrid::OnCellChanging(wxGridEvent& event) {
+  double v = 0;
+  if (DoubleValidator::ParseValue(event.GetString(), v)) {
+    event.Skip();
+    return;
+  }
+  // The cell keeps its value; the user is told once the editor has closed.
+  event.Veto();
+  const int row = event.GetRow(), col = event.GetCol();
+  const wxString text = event.GetString();
+  CallAfter([this, row, col, text] { ReportWrongNumber(row, col, text); });
+}
+
+void PointsGrid::ReportWrongNumber(int row, int col, const wxString& text) {
+  wxMessageBox(wxString::Format(_("%s is wrong number"), text), _("Validation conflict"),
+               wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
+  if (row < GetNumberRows()) {
+    SetGridCursor(row, col);
+    MakeCellVisible(row, col);
+  }
+  SetFocus();
+}
+
+void PointsGrid::OnCellChanged(wxGridEvent& event) {
+  RefreshBlock(event.GetRow(), event.GetCol(), event.GetRow(), event.GetCol());
+  modified_ = true;
+  sorted_ = false;
+  Notify();
+}
+
+void PointsGrid::OnRightClick(wxGridEvent& event) {
+  if (IsCellEditControlShown()) return;
+  PopupMenu(&menu_, ScreenToClient(wxGetMousePosition()));
+  (void)event;
+}
+
+void PointsGrid::OnLabelRightClick(wxGridEvent& event) { OnRightClick(event); }
+
+void PointsGrid::OnColSize(wxGridSizeEvent& event) {
+  columnsSizedByUser_ = true;
+  event.Skip();
+}
+
+void PointsGrid::MeasureSizes() {
+  scrollbarWidth_ = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+  if (scrollbarWidth_ < 0) scrollbarWidth_ = 0;
+  borderWidth_ = GetWindowBorderSize().x;
+  SetColLabelSize(GetCharHeight() + 8);
+  UpdateRowLabelWidth(true);
+}
+
+void PointsGrid::UpdateRowLabelWidth(bool force) {
+  const int digits = DigitsOf(points_->size());
+  const int shown = digits > 3 ? digits : 3;
+  if (!force && shown == labelDigits_) return;
+  labelDigits_ = shown;
+  SetRowLabelSize(GetTextExtent(wxString('8', shown)).x + 4);
+  SendSizeEvent();
+}
+
+void PointsGrid::OnSizeEvent(wxSizeEvent& event) {
+  event.Skip();
+  if (columnsSizedByUser_) return;
+  const int width = (event.GetSize().x - GetRowLabelSize() - scrollbarWidth_ - borderWidth_ - 15) / 2;
+  if (width <= 0) return;
+  SetColSize(0, width);
+  SetColSize(1, width);
+}
