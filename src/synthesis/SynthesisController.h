@@ -16,6 +16,7 @@
 #include "document/Document.h"
 #include "document/ProjectFile.h"
 #include "engine/Synthesis.h"
+#include "synthesis/PeriodClock.h"
 
 class SynthesisController {
  public:
@@ -67,8 +68,11 @@ class SynthesisController {
   /// For saving during a run: the period time and the workers' variants.
   WriteHooks Hooks();
 
-  /// The statistics period clock: brings currentStats.seconds up to date.
+  /// The statistics period clock: brings currentStats.seconds up to date,
+  /// by at most two seconds per call.
   void UpdateTime();
+  /// As UpdateTime, then the clock pauses (the run ended).
+  void StopClock();
   /// After reading a project or New: the clock continues from the period's seconds.
   void RestoreClock();
 
@@ -92,8 +96,7 @@ class SynthesisController {
   std::vector<std::unique_ptr<Thread>> threads_;
   bool running_ = false;
   Stopwatch autosaveClock_;
-  Stopwatch periodClock_;
-  std::uint32_t periodBaseSeconds_ = 0;
+  PeriodClock periodClock_;
   Stopwatch tickWatch_;
   bool tickWatchFresh_ = true;
 };
