@@ -198,6 +198,7 @@ SynthesisController::TickResult SynthesisController::Tick() {
   if (!tickWatchFresh_ && tickWatch_.Time() < 100) return result;
   tickWatch_.Start();
   tickWatchFresh_ = false;
+  result.passed = true;
   bool alive = false;
   for (size_t i = 0; i < workers_.size(); ++i) {
     if (!workers_[i]) continue;

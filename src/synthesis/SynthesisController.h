@@ -54,6 +54,7 @@ class SynthesisController {
   struct TickResult {
     bool autosaveDue = false;  ///< the caller should autosave, then call AutosaveDone
     bool finished = false;     ///< no worker was alive: the run ended in this pass
+    bool passed = false;       ///< the pass ran (not within 100 ms of the previous one)
   };
   /// The periodic pass (every 200 ms): reaps workers that ended by an error
   /// ("A thread %d was terminated: %s"), updates the period time, and says
