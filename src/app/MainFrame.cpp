@@ -287,7 +287,7 @@ void MainFrame::ShowDocumentView() {
 }
 
 bool MainFrame::IsModified() const {
-  return goal_->IsModified() || results_->IsModified() || modified_ || running_;
+  return goal_->IsModified() || results_->IsModified() || modified_ || doc_.modified || running_;
 }
 
 PlotCtrl* MainFrame::ZoomTarget() const {
