@@ -196,6 +196,8 @@ void ResultsPanel::RecomputeSizes() {
 void ResultsPanel::Reset() {
   splitter_->SetSashPosition(left_->GetEffectiveMinSize().x);
   expression_->Clear();
+  plot_->RemoveAllCurves();
+  goalCurveShown_ = resultCurveShown_ = false;
   if (!rows_) {
     ShowDetails(-1);
     return;
@@ -209,6 +211,8 @@ void ResultsPanel::DocumentLoaded() {
   if (!rows_) return;
   splitter_->SetSashPosition(left_->GetEffectiveMinSize().x);
   expression_->Clear();
+  plot_->RemoveAllCurves();
+  goalCurveShown_ = resultCurveShown_ = false;
   Act([&] {
     rows_->Reset();
     rows_->SetModes(doc_->view.sortByFitness, doc_->view.followBest);
