@@ -37,6 +37,7 @@
 #include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
 #include "synthesis/ResultsPanel.h"
+#include "synthesis/StatPanel.h"
 
 namespace {
 
@@ -155,10 +156,10 @@ class ShotApp : public wxApp {
     ShowGoal(frame, true);
     Capture(frame, out_ + "/main-goal-expression.png");
     frame->Notebook()->SetSelection(1);
-    ShowSample(frame->Results()->Plot(), frame->Variables(), "tan(x/2)");
     Capture(frame, out_ + "/main-results.png");
     frame->Notebook()->SetSelection(2);
     Capture(frame, out_ + "/main-statistics.png");
+    CaptureRun(frame);
     frame->EnterNoDocumentState();
     Capture(frame, out_ + "/main-no-document.png");
     frame->NewUntitled();
@@ -208,6 +209,60 @@ class ShotApp : public wxApp {
     }
     frame->Destroy();
     ExitMainLoop();
+  }
+
+  /// The Results and Statistics pages during a run (worker, pending and
+  /// result rows, a result drawn over the goal) and after it.
+  void CaptureRun(MainFrame* frame) {
+    Document& doc = frame->Doc();
+    doc.goal.settings.expressionSource = true;
+    doc.goal.settings.expression = "sin(x)*x";
+    doc.goal.settings.minX = -5;
+    doc.goal.settings.maxX = 5;
+    doc.goal.settings.pointsCount = 30;
+    doc.goal.settings.apcf = 2;
+    doc.goal.InputChanged();
+    doc.params.threadCount = 4;
+    doc.params.restartByTime = 0;
+    doc.params.restartValue = 3000;
+    frame->OnGoalChanged();
+    // Two pending variants from an earlier run.
+    Compiler compiler;
+    for (const char* text : {"x*sin(x)+0.1", "x*cos(x)"})
+      if (std::unique_ptr<ElHolder> tree = compiler.Compile(text, doc.variables)) {
+        auto p = std::make_unique<PendingVariant>();
+        p->Setup(doc.goal.GetGoal(true), &doc.variables, doc.params.roundingPlaces, 0, doc.params.weightFactor,
+                 tree.get(), true);
+        doc.pendings.Append(std::move(p));
+      }
+    frame->Notebook()->SetSelection(1);
+    frame->Results()->Refresh(true, true);
+    frame->Doc().params.threadCount = 4;
+    wxCommandEvent start(wxEVT_MENU, ID_START);
+    frame->GetEventHandler()->ProcessEvent(start);
+    // Put two pending variants back so that all three kinds show during the run.
+    Settle(2500);
+    {
+      Locker lock(doc.pendings.lock);
+      for (const char* text : {"x*sin(x)-0.2", "sin(x)*x*0.9"})
+        if (std::unique_ptr<ElHolder> tree = compiler.Compile(text, doc.variables)) {
+          auto p = std::make_unique<PendingVariant>();
+          p->Setup(doc.goal.GetGoal(true), &doc.variables, doc.params.roundingPlaces, 0, doc.params.weightFactor,
+                   tree.get(), true);
+          doc.pendings.Append(std::move(p));
+        }
+    }
+    frame->Results()->Refresh(false, true);
+    frame->Results()->GoToBest();
+    Capture(frame, out_ + "/results-running.png");
+    frame->Notebook()->SetSelection(2);
+    Capture(frame, out_ + "/statistics-running.png");
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    Capture(frame, out_ + "/statistics-after-run.png");
+    frame->Notebook()->SetSelection(1);
+    frame->Results()->GoToBest();
+    Capture(frame, out_ + "/results-after-run.png");
   }
 
   wxString out_;

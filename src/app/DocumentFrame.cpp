@@ -567,6 +567,3 @@ void DocumentFrame::OnHistoryFile(wxCommandEvent& event) {
   if (QuerySave(nullptr, false, false)) OpenPath(path);
 }
 
-void DocumentFrame::NotAvailable(const wxString& command) {
-  SetStatusText(wxString::Format(_("%s: not available in this version"), command));
-}

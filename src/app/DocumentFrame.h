@@ -140,9 +140,6 @@ class DocumentFrame : public wxFrame {
   /// history, hides the window, resets the project and destroys the frame.
   void OnClose(wxCloseEvent& event);
 
-  /// Tells in the status bar that `command` is not in this version yet.
-  void NotAvailable(const wxString& command);
-
  private:
   void OnSize(wxSizeEvent& event);
   void OnNew(wxCommandEvent& event);

@@ -16,14 +16,10 @@ void Item(wxMenu* menu, int id, const wxString& label, const wxString& help,
   menu->Append(item);
 }
 
-/// An item whose image marks an active mode: it starts with an empty image,
-/// so that the toolkit keeps an image place it can change later.
+/// A radio item of a mode: the toolkit marks the active one on every
+/// platform (menu images are hidden on some).
 void ModeItem(wxMenu* menu, int id, const wxString& label, const wxString& help) {
-  auto* item = new wxMenuItem(menu, id, label, help, wxITEM_NORMAL);
-  wxBitmap blank(16, 16);
-  blank.SetMask(new wxMask(blank, *wxBLACK));
-  item->SetBitmap(blank);
-  menu->Append(item);
+  menu->Append(new wxMenuItem(menu, id, label, help, wxITEM_RADIO));
 }
 
 void FileStart(wxMenu* file) {

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include <wx/app.h>
+#include <wx/busyinfo.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/menu.h>
@@ -37,6 +40,7 @@ namespace {
 
 constexpr int kGoalPage = 0;
 constexpr int kResultsPage = 1;
+constexpr int kStatisticsPage = 2;
 
 wxSize ScreenSize() {
   return wxSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
@@ -85,7 +89,9 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 
   goal_->SetDocument(&doc_, &running_);
   results_->SetDocument(&doc_);
+  results_->SetWorkers(&controller_.Workers());
   stat_->SetDocument(&doc_);
+  stat_->SetController(&controller_);
 
   const bool showPath = !GlobalSettings().disableFilePath;
   if (showPath != ShowFilePath()) {
@@ -144,11 +150,11 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, &MainFrame::OnSortOrFollow, this, ID_FOLLOW_NONE);
   Bind(wxEVT_MENU, &MainFrame::OnSortOrFollow, this, ID_FOLLOW_BEST);
   Bind(wxEVT_MENU, &MainFrame::OnAddVariant, this, ID_ADD_VARIANT);
-  Bind(wxEVT_MENU, &MainFrame::OnResultsCommand, this, ID_REMOVE_SELECTED);
-  Bind(wxEVT_MENU, &MainFrame::OnResultsCommand, this, ID_CLEAR_RESULTS);
+  Bind(wxEVT_MENU, &MainFrame::OnRemoveOrClear, this, ID_REMOVE_SELECTED);
+  Bind(wxEVT_MENU, &MainFrame::OnRemoveOrClear, this, ID_CLEAR_RESULTS);
+  Bind(wxEVT_MENU, &MainFrame::OnStart, this, ID_START);
+  Bind(wxEVT_MENU, &MainFrame::OnStop, this, ID_STOP);
   Bind(wxEVT_MENU, &MainFrame::OnRemoveBelow, this, ID_REMOVE_BELOW);
-  for (int id : {ID_IMPORT_POINTS, ID_EXPORT_POINTS, ID_START, ID_STOP})
-    Bind(wxEVT_MENU, &MainFrame::OnNotAvailable, this, id);
   Bind(wxEVT_MENU, &MainFrame::OnParameters, this, ID_PARAMETERS);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ImportPoints(); }, ID_IMPORT_POINTS);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ExportPoints(); }, ID_EXPORT_POINTS);
@@ -186,17 +192,73 @@ void MainFrame::AbortSynthesis() {
   running_ = false;
 }
 
+void MainFrame::StartSynthesis() {
+  if (running_) return;
+  wxBusyCursor busy;
+  // The Goal page checks its fields and shows where a formula is wrong.
+  if (!goal_->GetGoal(false)) {
+    if (notebook_->GetSelection() != kGoalPage) notebook_->SetSelection(kGoalPage);
+    return;
+  }
+  if (!controller_.Start()) {
+    // Without a goal the user is shown where to define it; its problem has
+    // been reported by the controller.
+    if (!doc_.goal.GetGoal(true) && notebook_->GetSelection() != kGoalPage) notebook_->SetSelection(kGoalPage);
+    if (!controller_.Running()) return;
+  }
+  results_->Refresh(false, false);
+  results_->UpdatePeriodIcons();
+  running_ = controller_.Running();
+  if (!running_) return;
+  statStale_ = true;
+  timer_.Start(200);
+  if (notebook_->GetSelection() == kStatisticsPage) {
+    stat_->BuildReport();
+    statStale_ = false;
+  }
+}
+
+void MainFrame::StopSynthesis() {
+  if (!running_ || guard_ > 0) return;
+  ++guard_;
+  wxBusyCursor busy;
+  timer_.Stop();
+  controller_.RequestStop();
+  // The workers end at their next look at the stop request; meanwhile the
+  // window keeps painting. Closing the window here aborts the run.
+  while (!controller_.AllEnded()) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  if (controller_.Running()) {
+    controller_.FinishRun();
+    AfterRun();
+  }
+  --guard_;
+}
+
+void MainFrame::AfterRun() {
+  running_ = false;
+  timer_.Stop();
+  stat_->BuildReport();
+  statStale_ = notebook_->GetSelection() != kStatisticsPage;
+  results_->Refresh(false, true);
+}
+
 void MainFrame::ResetDocument() {
   AbortSynthesis();
   notebook_->ChangeSelection(kGoalPage);
   modified_ = false;
   statStale_ = false;
+  resultsStale_ = false;
+  goalCurveStale_ = false;
   doc_.Reset();
   goal_->Reset();
   results_->Reset();
   results_->ClearModified();
   stat_->Reset();
   controller_.RestoreClock();
+  controller_.AutosaveDone();
 }
 
 bool MainFrame::ReadDocument(std::istream& in) {
@@ -241,7 +303,7 @@ void MainFrame::ShowDocumentView() {
 void MainFrame::MarkUnsaved() { modified_ = true; }
 
 bool MainFrame::IsModified() const {
-  return goal_->IsModified() || results_->IsModified() || modified_ || running_;
+  return goal_->IsModified() || results_->IsModified() || modified_ || doc_.modified || running_;
 }
 
 PlotCtrl* MainFrame::ZoomTarget() const {
@@ -340,28 +402,29 @@ void MainFrame::OnSortOrFollow(wxCommandEvent& event) {
   }
 }
 
-void MainFrame::OnResultsCommand(wxCommandEvent& event) {
-  OnNotAvailable(event);
-  AfterResultsCommand();
-}
-
-void MainFrame::OnRemoveBelow(wxCommandEvent& event) {
+void MainFrame::OnRemoveBelow(wxCommandEvent&) {
   GetFitness dialog(this, ID_GET_FITNESS_DIALOG, _("Remove Results"), wxDefaultPosition,
                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
   dialog.threshold = removeThreshold_;
   if (dialog.ShowModal() != wxID_OK) return;
   removeThreshold_ = dialog.threshold;
-  OnNotAvailable(event);
+  results_->RemoveBelow(removeThreshold_);
   AfterResultsCommand();
 }
 
-void MainFrame::AfterResultsCommand() { statStale_ = true; }
-
-void MainFrame::OnNotAvailable(wxCommandEvent& event) {
-  wxString label;
-  if (wxMenuBar* bar = GetMenuBar()) label = wxMenuItem::GetLabelText(bar->GetLabel(event.GetId()));
-  NotAvailable(label);
+void MainFrame::OnRemoveOrClear(wxCommandEvent& event) {
+  if (event.GetId() == ID_REMOVE_SELECTED)
+    results_->RemoveSelected();
+  else
+    results_->ClearResults();
+  AfterResultsCommand();
 }
+
+void MainFrame::OnStart(wxCommandEvent&) { StartSynthesis(); }
+
+void MainFrame::OnStop(wxCommandEvent&) { StopSynthesis(); }
+
+void MainFrame::AfterResultsCommand() { OnResultsChanged(); }
 
 void MainFrame::OnSettings(wxCommandEvent&) {
   SettingsDialog dialog(this, 10000, _("Formulon Zizi Settings"), wxDefaultPosition,
@@ -464,14 +527,8 @@ void MainFrame::OnUpdateMode(wxUpdateUIEvent& event) {
     case ID_FOLLOW_NONE: active = !results_->FollowBest(); break;
     case ID_FOLLOW_BEST: active = results_->FollowBest(); break;
   }
-  wxMenuBar* bar = DocumentMenuBar();
-  wxMenuItem* item = bar ? bar->FindItem(event.GetId()) : nullptr;
-  if (!item) return;
-  const wxBitmap& wanted = active ? checkMark_ : noMark_;
-  // Changing the image rebuilds it in the toolkit: only on a change.
-  if (item->GetBitmap().IsSameAs(wanted)) return;
-  item->SetBitmap(wanted);
-  item->SetupBitmaps(this);
+  // Radio items: the toolkit draws the mark on every platform.
+  event.Check(active);
 }
 
 // ---------------------------------------------------------------------------
@@ -501,6 +558,7 @@ void MainFrame::OnActivate(wxActivateEvent& event) {
 }
 
 void MainFrame::OnSysColourChanged(wxSysColourChangedEvent& event) {
+  results_->RecomputeSizes();
   if (GetSizer()) GetSizer()->SetSizeHints(this);
   event.Skip();
 }
@@ -513,7 +571,6 @@ void MainFrame::OnNotebookPageChanged(wxBookCtrlEvent& event) {
 void MainFrame::OnGoalChangedEvent(wxCommandEvent&) { OnGoalChanged(); }
 
 void MainFrame::OnPageChanged(int page, bool fromNotebook) {
-  (void)fromNotebook;
   if (page == kResultsPage) {
     if (goalCurveStale_) {
       results_->SetGoal(doc_.goal.GetGoal(true));
@@ -521,14 +578,17 @@ void MainFrame::OnPageChanged(int page, bool fromNotebook) {
     }
     if (resultsStale_) {
       wxBusyCursor busy;
+      wxBusyInfo notice(_("Validating Results. Please wait."), this);
       Revalidate(doc_);
       results_->Refresh(true, false);
       resultsStale_ = false;
     } else {
       results_->Refresh(false, false);
     }
-  } else if (page == kResultsPage + 1 && statStale_) {
+    if (fromNotebook) results_->List()->SetFocus();
+  } else if (page == kStatisticsPage && statStale_) {
     wxBusyCursor busy;
+    wxBusyInfo notice(_("Validating Results. Please wait."), this);
     Revalidate(doc_);
     stat_->BuildReport();
     statStale_ = false;
@@ -559,4 +619,25 @@ void MainFrame::OnResultsChanged() {
   OnPageChanged(notebook_->GetSelection(), false);
 }
 
-void MainFrame::OnTimerEvent(wxTimerEvent&) {}
+void MainFrame::OnTimerEvent(wxTimerEvent&) { OnTimer(); }
+
+void MainFrame::OnTimer() {
+  if (guard_ > 0) return;
+  ++guard_;
+  const SynthesisController::TickResult pass = controller_.Tick();
+  if (pass.finished) {
+    AfterRun();
+  } else if (pass.passed && controller_.Running()) {
+    const int page = notebook_->GetSelection();
+    if (page == kResultsPage) results_->Refresh(false, false);
+    if (page == kStatisticsPage)
+      stat_->BuildReport();
+    else
+      statStale_ = true;
+    if (pass.autosaveDue) {
+      Autosave();
+      controller_.AutosaveDone();
+    }
+  }
+  --guard_;
+}

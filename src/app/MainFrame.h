@@ -44,6 +44,15 @@ class MainFrame : public DocumentFrame {
   /// Ends a run without keeping the workers' variants: before the document is
   /// replaced and when the window closes.
   void AbortSynthesis();
+  /// The Start command: a run with the document's parameters; without a goal
+  /// the Goal page is shown.
+  void StartSynthesis();
+  /// The Stop command: asks the workers to stop and waits for them while the
+  /// window keeps handling its events; their variants become pending variants.
+  void StopSynthesis();
+  /// The 200 ms pass of a run: reaps ended workers, refreshes the page shown,
+  /// autosaves after ten minutes of running.
+  void OnTimer();
   /// The Goal page reports a changed goal: results must be judged anew.
   void OnGoalChanged();
   /// A command changed the stored results (add, remove, clear): the
@@ -86,9 +95,12 @@ class MainFrame : public DocumentFrame {
   void OnExit(wxCommandEvent& event);
   void OnZoom(wxCommandEvent& event);
   void OnSortOrFollow(wxCommandEvent& event);
-  void OnResultsCommand(wxCommandEvent& event);
   void OnRemoveBelow(wxCommandEvent& event);
-  void OnNotAvailable(wxCommandEvent& event);
+  void OnRemoveOrClear(wxCommandEvent& event);
+  void OnStart(wxCommandEvent& event);
+  void OnStop(wxCommandEvent& event);
+  /// The window's side of the end of a run.
+  void AfterRun();
   void OnSettings(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnParameters(wxCommandEvent& event);

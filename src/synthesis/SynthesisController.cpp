@@ -9,7 +9,6 @@
 
 SynthesisController::SynthesisController(Document& doc) : doc_(doc) {
   autosaveClock_.Pause();
-  periodClock_.Pause();
   tickWatch_.Pause();
 }
 
@@ -92,7 +91,6 @@ bool SynthesisController::Start() {
     started = true;
   }
   if (started) {
-    periodBaseSeconds_ = 0;
     periodClock_.Start();
     autosaveClock_.Resume();
   } else {
@@ -145,8 +143,7 @@ void SynthesisController::Abort() {
   for (size_t i = 0; i < workers_.size(); ++i) DeleteWorker(static_cast<int>(i));
   workers_.clear();
   threads_.clear();
-  UpdateTime();
-  periodClock_.Pause();
+  StopClock();
   {
     Locker stats(doc_.stats.lock);
     if (stats.Ok()) doc_.stats.RemoveThreads();
@@ -156,8 +153,7 @@ void SynthesisController::Abort() {
 }
 
 void SynthesisController::FinishRun() {
-  UpdateTime();
-  periodClock_.Pause();
+  StopClock();
   JoinAll();
   for (size_t i = 0; i < workers_.size(); ++i)
     if (workers_[i] && !workers_[i]->ExitedNormally())
@@ -202,6 +198,7 @@ SynthesisController::TickResult SynthesisController::Tick() {
   if (!tickWatchFresh_ && tickWatch_.Time() < 100) return result;
   tickWatch_.Start();
   tickWatchFresh_ = false;
+  result.passed = true;
   bool alive = false;
   for (size_t i = 0; i < workers_.size(); ++i) {
     if (!workers_[i]) continue;
@@ -237,7 +234,7 @@ WriteHooks SynthesisController::Hooks() {
   WriteHooks hooks;
   hooks.updateTime = [this] {
     // Called with the statistics lock held.
-    doc_.stats.currentStats.seconds = periodBaseSeconds_ + static_cast<std::uint32_t>(periodClock_.Time() / 1000);
+    doc_.stats.currentStats.seconds = periodClock_.Update();
   };
   hooks.appendWorkerPendings = [this](PendingList& list) {
     for (auto& w : workers_)
@@ -254,11 +251,17 @@ void SynthesisController::UpdateTime() {
     LogSysError(Tr("Can't lock Mutex"));
     return;
   }
-  doc_.stats.currentStats.seconds = periodBaseSeconds_ + static_cast<std::uint32_t>(periodClock_.Time() / 1000);
+  doc_.stats.currentStats.seconds = periodClock_.Update();
 }
 
-void SynthesisController::RestoreClock() {
-  periodBaseSeconds_ = doc_.stats.currentStats.seconds;
-  periodClock_.Start();
-  periodClock_.Pause();
+void SynthesisController::StopClock() {
+  Locker stats(doc_.stats.lock);
+  if (!stats.Ok()) {
+    LogSysError(Tr("Can't lock Mutex"));
+    periodClock_.Stop();
+    return;
+  }
+  doc_.stats.currentStats.seconds = periodClock_.Stop();
 }
+
+void SynthesisController::RestoreClock() { periodClock_.Restore(doc_.stats.currentStats.seconds); }

@@ -16,6 +16,7 @@
 #include "document/Document.h"
 #include "document/ProjectFile.h"
 #include "engine/Synthesis.h"
+#include "synthesis/PeriodClock.h"
 
 class SynthesisController {
  public:
@@ -53,6 +54,7 @@ class SynthesisController {
   struct TickResult {
     bool autosaveDue = false;  ///< the caller should autosave, then call AutosaveDone
     bool finished = false;     ///< no worker was alive: the run ended in this pass
+    bool passed = false;       ///< the pass ran (not within 100 ms of the previous one)
   };
   /// The periodic pass (every 200 ms): reaps workers that ended by an error
   /// ("A thread %d was terminated: %s"), updates the period time, and says
@@ -67,8 +69,11 @@ class SynthesisController {
   /// For saving during a run: the period time and the workers' variants.
   WriteHooks Hooks();
 
-  /// The statistics period clock: brings currentStats.seconds up to date.
+  /// The statistics period clock: brings currentStats.seconds up to date,
+  /// by at most two seconds per call.
   void UpdateTime();
+  /// As UpdateTime, then the clock pauses (the run ended).
+  void StopClock();
   /// After reading a project or New: the clock continues from the period's seconds.
   void RestoreClock();
 
@@ -92,8 +97,7 @@ class SynthesisController {
   std::vector<std::unique_ptr<Thread>> threads_;
   bool running_ = false;
   Stopwatch autosaveClock_;
-  Stopwatch periodClock_;
-  std::uint32_t periodBaseSeconds_ = 0;
+  PeriodClock periodClock_;
   Stopwatch tickWatch_;
   bool tickWatchFresh_ = true;
 };

@@ -167,19 +167,22 @@ TEST_F(FrameTest, SortAndFollowModesAreMarkedAndOnlyChangesModify) {
   EXPECT_FALSE(frame->IsModified());
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
   wxMenuBar* bar = frame->GetMenuBar();
-  const wxBitmap fitnessMark = bar->FindItem(ID_SORT_BY_FITNESS)->GetBitmap();
-  const wxBitmap numberMark = bar->FindItem(ID_SORT_BY_NUMBER)->GetBitmap();
-  EXPECT_FALSE(fitnessMark.IsSameAs(numberMark));
+  EXPECT_TRUE(bar->IsChecked(ID_SORT_BY_FITNESS));
+  EXPECT_FALSE(bar->IsChecked(ID_SORT_BY_NUMBER));
+  EXPECT_TRUE(bar->IsChecked(ID_FOLLOW_NONE));
 
   Command(ID_SORT_BY_NUMBER);
   EXPECT_FALSE(frame->Results()->SortByFitness());
   EXPECT_TRUE(frame->IsModified());
   frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-  EXPECT_TRUE(bar->FindItem(ID_SORT_BY_NUMBER)->GetBitmap().IsSameAs(fitnessMark));
+  EXPECT_TRUE(bar->IsChecked(ID_SORT_BY_NUMBER));
+  EXPECT_FALSE(bar->IsChecked(ID_SORT_BY_FITNESS));
   EXPECT_EQ(frame->GetTitle(), "Formulon Zizi - [Untitled1 *]");
 
   Command(ID_FOLLOW_BEST);
   EXPECT_TRUE(frame->Results()->FollowBest());
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_TRUE(bar->IsChecked(ID_FOLLOW_BEST));
   Command(ID_FOLLOW_NONE);
   EXPECT_FALSE(frame->Results()->FollowBest());
 }

@@ -49,12 +49,24 @@ run --unregfiletype
 check "unregister removes our files" $([ "$status" -eq 255 ] && [ ! -e "$data/mime/packages/formulon-zizi.xml" ] &&
   [ ! -e "$data/applications/formulon-zizi.desktop" ]; echo $?)
 
+# The titles of the windows on screen, quoted. A window exists (and has its
+# first title) a moment before it is shown; only shown ones count.
+visible_titles() {
+  if command -v xdotool >/dev/null 2>&1; then
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      printf '"%s"\n' "$(xdotool getwindowname "$w" 2>/dev/null)"
+    done
+  else
+    xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"'
+  fi
+}
+
 # A plain start shows the window with a new untitled project.
 "$app" >/dev/null 2>&1 &
 pid=$!
 title=""
 for _ in $(seq 1 600); do  # up to a minute: a first start on a busy machine is slow
-  title=$(xwininfo -root -tree 2>/dev/null | grep -o '"Formulon Zizi[^"]*"' | head -1)
+  title=$(visible_titles | grep -o '"Formulon Zizi[^"]*"' | head -1)
   [ -n "$title" ] && break
   sleep 0.1
 done
@@ -66,7 +78,7 @@ check "a plain start shows the untitled project" $([ "$title" = '"Formulon Zizi 
 wait_title() {  # wait_title PATTERN: the first window title matching PATTERN (grep -E), or ""
   local t=""
   for _ in $(seq 1 600); do
-    t=$(xwininfo -root -tree 2>/dev/null | grep -oE "\"$1\"" | head -1)
+    t=$(visible_titles | grep -oE "\"$1\"" | head -1)
     [ -n "$t" ] && break
     sleep 0.1
   done

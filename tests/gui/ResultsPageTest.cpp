@@ -1,0 +1,233 @@
+#include <chrono>
+#include <sstream>
+
+#include <wx/html/htmlwin.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+
+#include "GuiTest.h"
+#include "app/AppConfig.h"
+#include "app/AppSettings.h"
+#include "app/CommandIds.h"
+#include "app/MainFrame.h"
+#include "document/ProjectFile.h"
+#include "synthesis/ResultsPanel.h"
+#include "synthesis/StatPanel.h"
+
+namespace {
+
+std::unique_ptr<Variant> Judged(double fitness) {
+  auto v = std::make_unique<Variant>();
+  v->fitness = v->allScore = fitness;
+  v->mainDirty = v->allDirty = false;
+  return v;
+}
+
+/// Waits, handling events, until `done` holds; false after `seconds`.
+template <class F>
+bool WaitFor(F done, int seconds = 20) {
+  const wxLongLong end = wxGetLocalTimeMillis() + seconds * 1000;
+  while (!done()) {
+    if (wxGetLocalTimeMillis() > end) return false;
+    wxYield();
+    wxMilliSleep(5);
+  }
+  return true;
+}
+
+class ResultsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GlobalSettings().SetDefaults();
+    frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
+    frame->Show();
+    Pump();
+  }
+  void TearDown() override {
+    frame->Destroy();
+    Pump(10);
+    wxConfigBase::Get()->DeleteAll();
+  }
+  void Command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    frame->GetEventHandler()->ProcessEvent(event);
+  }
+  /// Reads a project whose goal is x^2 over [0, 2] with 20 points.
+  void OpenProjectWithGoal(int threads, int restartMutations = 2000) {
+    Document doc;
+    doc.goal.settings.expressionSource = true;
+    doc.goal.settings.expression = "x^2";
+    doc.goal.settings.minX = 0;
+    doc.goal.settings.maxX = 2;
+    doc.goal.settings.pointsCount = 20;
+    doc.params.threadCount = threads;
+    doc.params.restartByTime = 0;
+    doc.params.restartValue = restartMutations;
+    std::stringstream file;
+    ASSERT_TRUE(WriteDocument(file, doc));
+    ASSERT_TRUE(frame->ReadDocument(file));
+  }
+  ResultsPanel* Page() { return frame->Results(); }
+  wxString Cell(int row, int column) { return Page()->List()->GetItemText(row, column); }
+
+  MainFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ResultsPageTest, RowsOfWorkersPendingsAndResultsAndThePositionLabel) {
+  Document& doc = frame->Doc();
+  doc.pendings.Append(std::make_unique<PendingVariant>(*Judged(0.3), 0, 0));
+  for (double f : {0.7, 0.9, 0.5}) doc.results.Append(Judged(f));
+  ResultsList::Workers workers;
+  GoalData goal;
+  for (int i = 0; i < 2; ++i)
+    workers.push_back(std::make_unique<Synthesis>(i, doc.params, goal, doc.results, doc.variables, doc.stats,
+                                                  doc.pendings));
+  Page()->SetWorkers(&workers);
+  frame->Notebook()->SetSelection(1);
+  Page()->Refresh(true, false);
+  wxListCtrl* list = Page()->List();
+  ASSERT_EQ(list->GetItemCount(), 6);
+  const char* expected[] = {"not ready", "not ready", "30.00000", "90.00000", "70.00000", "50.00000"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Cell(i, 1), expected[i]) << i;
+  EXPECT_EQ(Page()->PositionText(), "1 / 3");  // the first result row is selected
+
+  // The user selects the 0.7 row.
+  list->SetItemState(4, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                     wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+  Pump(10);
+  EXPECT_EQ(Page()->PositionText(), "2 / 3");
+  EXPECT_EQ(Page()->FiniteText(), "May Not");  // no goal: the check fails
+  EXPECT_TRUE(Page()->ResultCurveShown());
+  // A worker row without a variant shows "-".
+  list->SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                     wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+  Pump(10);
+  EXPECT_EQ(Page()->FiniteText(), "-");
+  EXPECT_EQ(Page()->PositionText(), "0 / 3");
+
+  // Remove below 50 keeps 0.9, 0.7, 0.5; clear empties everything.
+  doc.results.Append(Judged(0.2));
+  Page()->Refresh(false, false);
+  Page()->RemoveBelow(50);
+  EXPECT_EQ(list->GetItemCount(), 6);
+  EXPECT_EQ(Cell(5, 1), "50.00000");
+  Command(ID_CLEAR_RESULTS);
+  EXPECT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(doc.results.Count(), 0u);
+  EXPECT_EQ(doc.pendings.Count(), 0u);
+  Page()->SetWorkers(&frame->Controller().Workers());
+}
+
+TEST_F(ResultsPageTest, StatisticsFigures) {
+  Document& doc = frame->Doc();
+  doc.stats.currentStats.processed = 1234567;
+  doc.stats.currentStats.seconds = 3725;
+  doc.results.Append(Judged(0.987));
+  frame->Statistics()->BuildReport();
+  const wxString page = frame->Statistics()->Page();
+  for (const char* text : {">1.23M<", ">01:02:05<", ">331<", ">98.7%<", "Current period", "charset=UTF-8"})
+    EXPECT_NE(page.Find(text), wxNOT_FOUND) << text;
+  doc.stats.currentStats.seconds = 90061;
+  frame->Statistics()->BuildReport();
+  EXPECT_NE(frame->Statistics()->Page().Find(">1 01:01:01<"), wxNOT_FOUND);
+}
+
+TEST_F(ResultsPageTest, StartStopAndStartAgainTakesThePendingVariantsFirst) {
+  OpenProjectWithGoal(2, 100000000);  // no worker ends its round meanwhile
+  frame->Notebook()->SetSelection(1);
+  wxUpdateUIEvent::SetUpdateInterval(0);
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_START));
+  EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_PARAMETERS));
+  EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_STOP));
+  const ResultsList& rows = Page()->Rows();
+  // Both workers have a variant to show.
+  ASSERT_TRUE(WaitFor([&] {
+    return rows.WorkerRows() == 2 && rows.RowAt(0).fitness > 0 && rows.RowAt(1).fitness > 0;
+  }));
+  EXPECT_EQ(rows.RowAt(0).icon, kIconWorker);
+
+  EXPECT_TRUE(frame->Running());
+  Command(ID_STOP);
+  EXPECT_FALSE(frame->Running());
+  const size_t pendings = frame->Doc().pendings.Count();
+  EXPECT_EQ(pendings, 2u);  // one per worker
+  EXPECT_EQ(rows.WorkerRows(), 0);
+  EXPECT_EQ(rows.PendingEnd(), 2);
+  EXPECT_EQ(Page()->List()->GetItemCount(), rows.RowCount());
+  EXPECT_EQ(rows.ResultRows(), static_cast<int>(frame->Doc().results.Count()));
+  EXPECT_EQ(Cell(0, 1), wxString::FromUTF8(FitnessText(rows.RowAt(0).fitness, false)));
+  EXPECT_TRUE(frame->IsModified());
+
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  // The workers take the pending variants before growing new ones: their
+  // rows go at the first timer pass.
+  EXPECT_TRUE(WaitFor([&] { return rows.PendingEnd() == rows.WorkerRows(); }));
+  EXPECT_EQ(frame->Doc().pendings.Count(), 0u);
+  frame->AbortSynthesis();
+}
+
+TEST_F(ResultsPageTest, AWorkerThatFailsIsReportedAndTheRunGoesOn) {
+  OpenProjectWithGoal(2);
+  LogRecorder log;
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  frame->Controller().Workers()[1]->VariantLock().InjectFailures(1);
+  ASSERT_TRUE(WaitFor([&] { return !log.Texts(wxLOG_Error).empty(); }));
+  EXPECT_EQ(log.Texts(wxLOG_Error), std::vector<std::string>{"A thread 1 was terminated: error: Can't lock Mutex"});
+  EXPECT_TRUE(frame->Running());
+  frame->Notebook()->SetSelection(2);
+  Pump(300);
+  EXPECT_NE(frame->Statistics()->Page().Find("Thread finished due to the error"), wxNOT_FOUND);
+  Command(ID_STOP);
+  EXPECT_FALSE(frame->Running());
+}
+
+TEST_F(ResultsPageTest, ClosingDuringARunAbortsIt) {
+  OpenProjectWithGoal(8);
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  Pump(100);
+  frame->AbortSynthesis();  // what closing does first
+  EXPECT_FALSE(frame->Running());
+  EXPECT_TRUE(frame->Controller().Workers().empty());
+}
+
+// Not a timed assertion: prints what one timer pass costs with 10,000 stored
+// results and eight workers, on each page.
+TEST_F(ResultsPageTest, TimerPassWithTenThousandResults) {
+  OpenProjectWithGoal(8);
+  Document& doc = frame->Doc();
+  {
+    Locker lock(doc.results.lock);
+    for (int i = 0; i < 10000; ++i) doc.results.Append(Judged((i * 7919 % 10000) / 10000.0));
+  }
+  frame->Notebook()->SetSelection(1);
+  Page()->Refresh(true, false);
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  for (int page : {1, 2}) {
+    frame->Notebook()->SetSelection(static_cast<size_t>(page));
+    Pump(50);
+    double worst = 0, total = 0;
+    const int passes = 20;
+    for (int i = 0; i < passes; ++i) {
+      wxMilliSleep(110);
+      const auto start = std::chrono::steady_clock::now();
+      frame->OnTimer();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, ms);
+      total += ms;
+    }
+    std::printf("timer pass on page %d with %u results, 8 workers: mean %.2f ms, worst %.2f ms\n", page,
+                doc.results.Count(), total / passes, worst);
+  }
+  EXPECT_GE(Page()->Rows().ResultRows(), 10000);
+  frame->AbortSynthesis();
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "synthesis/PeriodClock.h"
+#include "synthesis/StatReport.h"
+
+TEST(StatReport, NumbersAndTimes) {
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{12, "12"},          {12345, "12.3K"}, {1234567, "1.23M"}, {99.99, "100"},
+               {0.5, "0.5"},        {98.7, "98.7"},   {100, "100"},       {999.9, "1e+03"},
+               {1e25, "10Y"},       {2e26, "2e+26"},  {0, "0"},           {331, "331"}};
+  for (const Case& c : cases) EXPECT_EQ(ReportNumber(c.value), c.text) << c.value;
+  EXPECT_EQ(TimeText(3725), "01:02:05");
+  EXPECT_EQ(TimeText(90061), "1 01:01:01");
+  EXPECT_EQ(TimeText(0), "00:00:00");
+}
+
+TEST(StatReport, PageOfAPeriodAndThreeWorkers) {
+  ReportFigures f;
+  f.current.processed = 1234567;
+  f.current.seconds = 3725;
+  f.total = f.current;
+  f.currentBest = 0.987;
+  f.totalBest = 1.0;
+  f.threads.resize(3);
+  f.threads[1].fitness = -1;
+  f.threads[2].processed = 10;  // 0 seconds: speed 0
+  const std::string html = ReportHtml(f, "UTF-8");
+  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
+  EXPECT_NE(html.find(">1.23M<"), std::string::npos);
+  EXPECT_NE(html.find(">01:02:05<"), std::string::npos);
+  EXPECT_NE(html.find(">331<"), std::string::npos);
+  EXPECT_NE(html.find(">98.7%<"), std::string::npos);
+  EXPECT_NE(html.find(">100%<"), std::string::npos);
+  EXPECT_NE(html.find("Thread 3"), std::string::npos);
+  EXPECT_NE(html.find("Thread finished due to the error"), std::string::npos);
+  // Two rows of worker tables, the second one cell spanning both columns.
+  const size_t last = html.find("Thread 3");
+  const size_t cell = html.rfind("<td", html.rfind("<table", last));
+  EXPECT_EQ(html.compare(cell, 16, "<td colspan=\"2\" "), 0);
+}
+
+TEST(StatReport, CollectAddsTheWorkersLiveCounts) {
+  Document doc;
+  doc.stats.totalStats.processed = 100;
+  doc.stats.currentStats.processed = 5;
+  doc.stats.StartPeriod(2);  // total 105, current 0
+  doc.stats.Thread(0).processed = 7;
+  doc.stats.Thread(1).improvements = 3;
+  ReportFigures f;
+  ASSERT_TRUE(CollectReport(doc, nullptr, f));
+  EXPECT_EQ(f.total.processed, 112u);
+  EXPECT_EQ(f.current.processed, 7u);
+  EXPECT_EQ(f.current.improvements, 3u);
+  ASSERT_EQ(f.threads.size(), 2u);
+  EXPECT_EQ(f.threads[0].fitness, -1);  // no worker in the array
+}
+
+TEST(PeriodClock, AJumpCountsTwoSecondsOnly) {
+  PeriodClock clock;
+  clock.Start();
+  EXPECT_EQ(clock.Step(1500, true), 1u);
+  EXPECT_EQ(clock.Step(3600 * 1000, true), 3u);  // 1.5 s + 2 s
+  EXPECT_EQ(clock.Seconds(), 3u);
+  EXPECT_LT(clock.Update(), 10u);  // restarted from 3.5 s
+  clock.Restore(42);
+  EXPECT_TRUE(clock.Paused());
+  EXPECT_EQ(clock.Update(), 42u);
+}
