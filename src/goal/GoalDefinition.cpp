@@ -131,7 +131,10 @@ namespace {
 double Interpolate(const std::vector<GoalPoint>& grid, size_t s, double x) {
   const GoalPoint& a = grid[s];
   const GoalPoint& b = grid[s + 1];
-  return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+  const double product = (b.y - a.y) * (x - a.x);
+  // Wide grids: the product alone may overflow where the result does not.
+  if (!std::isfinite(product)) return a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+  return a.y + product / (b.x - a.x);
 }
 
 }  // namespace
