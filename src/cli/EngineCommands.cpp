@@ -60,6 +60,11 @@ int RunRange(const CliArgs& args, bool json) {
   VariableTable table("x");
   if (!NumberOption(args, "--min", table[0].min, json) || !NumberOption(args, "--max", table[0].max, json))
     return kExitFailure;
+  const std::string rangeProblem = GoalDefinition::RangeProblem(table[0].min, table[0].max);
+  if (!rangeProblem.empty()) {
+    ReportFailure(rangeProblem, json);
+    return kExitFailure;
+  }
   auto tree = CompileOrReport(args.Positional()[0], table, json);
   if (!tree) return kExitFailure;
   double lower, upper;

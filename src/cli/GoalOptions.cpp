@@ -1,9 +1,5 @@
 #include "cli/GoalOptions.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "cli/CliOutput.h"
 #include "goal/PointsText.h"
 
@@ -38,16 +34,9 @@ int ReadGoalOptions(const CliArgs& args, GoalDefinition& goal, bool json) {
         !IntOption(args, "--count", 2, 2147483647, s.pointsCount, json))
       return kExitFailure;
   } else {
-    const std::string path = args.Value("--points");
-    std::ifstream in(path);
-    if (!in) {
-      ReportFailure(Format(Tr("Can't open file: %s for reading").c_str(), path.c_str()) + " (" +
-                        std::strerror(errno) + ")",
-                    json);
-      return kExitFailure;
-    }
-    if (!ReadPointsText(in, goal.gridPoints)) {
-      ReportFailure(Tr("Error reading from file"), json);
+    std::string error;
+    if (!ReadPointsFile(args.Value("--points"), goal.gridPoints, error)) {
+      ReportFailure(error, json);
       return kExitFailure;
     }
     s.pointsCount = static_cast<int>(goal.gridPoints.size());

@@ -27,6 +27,14 @@ bool Load(const std::string& path, Document& doc, bool json) {
   return ok;
 }
 
+// Takes the one-writer lock on a project. A refusal goes to stderr; with
+// --json it is also printed as the error object.
+bool LockOrReport(const std::string& path, FileLock& lock, bool json) {
+  if (LockProjectFile(path, lock)) return true;
+  if (json) ReportFailure(TheReporter().lastProblem, true);
+  return false;
+}
+
 int RunNew(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
   const std::string path = args.Positional()[0];
@@ -38,7 +46,9 @@ int RunNew(const CliArgs& args, bool json) {
   int status = ReadParamOptions(args, doc.params, json);
   if (status != kExitOk) return status;
   if (!BuildGoal(args, doc.goal, json, status)) return status;
-  if (!SaveProjectFile(path, doc)) return kExitFailure;
+  // Replacing a project another program is writing would lose its work.
+  FileLock lock;
+  if (!LockOrReport(path, lock, json) || !SaveProjectFile(path, doc, WriteHooks(), &lock)) return kExitFailure;
   if (json)
     PrintJson({{"saved", path}});
   else
@@ -140,12 +150,16 @@ int RunDump(const CliArgs& args, bool json) {
 int RunAdd(const CliArgs& args, bool json) {
   if (args.Positional().size() != 2) return kExitUsage;
   const std::string path = args.Positional()[0];
+  // Held from before the reading to after the saving: no other writer's
+  // save can fall in between and be lost.
+  FileLock lock;
+  if (!LockOrReport(path, lock, json)) return kExitFailure;
   Document doc;
   if (!Load(path, doc, json)) return kExitFailure;
   auto tree = CompileOrReport(args.Positional()[1], doc.variables, json);
   if (!tree) return kExitFailure;
   ResultEntry* entry = AddVariant(doc, *tree);
-  if (!entry || !SaveProjectFile(path, doc)) return kExitFailure;
+  if (!entry || !SaveProjectFile(path, doc, WriteHooks(), &lock)) return kExitFailure;
   Variant& v = *entry->variant;
   if (json)
     PrintJson({{"id", entry->id}, {"fitness", JsonNumber(v.GetFitness())}, {"allScore", JsonNumber(v.GetAllScore())},

@@ -1,26 +1,59 @@
 // formulon-cli search: a synthesis run without a window.
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
+#include <memory>
 
 #include "cli/CliOutput.h"
 #include "cli/GoalOptions.h"
 #include "cli/ParamOptions.h"
 #include "cli/Verbs.h"
+#include "common/FileLock.h"
+#include "document/ProjectFile.h"
 #include "expr/NumberFormat.h"
 #include "synthesis/SynthesisController.h"
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+// SIGINT (Ctrl+C) and SIGTERM (sent by job schedulers before they kill) both
+// mean Stop and save. They are blocked in every thread from the start of the
+// run (the workers inherit the mask) and taken by the main loop, so those that
+// come while the run stops and the final save is written wait until the file
+// is complete. Afterwards held ones are dropped and the old mask comes back: a
+// later Ctrl+C ends the program as usual.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+  }
+  ~StopSignals() {
+    const struct timespec none {};
+    while (sigtimedwait(&set_, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
 
-void OnInterrupt(int) { interrupted.store(true); }
+  /// Waits up to `ms` milliseconds; true when a stop signal came.
+  bool Wait(int ms) {
+    const struct timespec wait { ms / 1000, (ms % 1000) * 1000000L };
+    const int signal = sigtimedwait(&set_, nullptr, &wait);
+    return signal == SIGINT || signal == SIGTERM;
+  }
+
+ private:
+  sigset_t set_;
+  sigset_t previous_;
+};
 
 struct Best {
   double fitness = 0.0;
@@ -85,13 +118,28 @@ int RunSearch(const CliArgs& args, bool json) {
   const bool fromProject = args.Has("--project");
   if (fromProject && (args.Has("--expr") || args.Has("--points"))) return kExitUsage;
   double limit = 0;
-  if (args.Has("--seconds") && (!NumberOption(args, "--seconds", limit, json) || !(limit > 0))) return kExitFailure;
+  if (args.Has("--seconds")) {
+    if (!NumberOption(args, "--seconds", limit, json)) return kExitFailure;
+    if (!(limit > 0)) {
+      ReportFailure(Format(Tr("Wrong number for %s: %s (a time above 0 is needed)").c_str(), "--seconds",
+                           args.Value("--seconds").c_str()),
+                    json);
+      return kExitFailure;
+    }
+  }
   long long top = 10, seed = 0;
   if (args.Has("--top") && !ParseInt(args.Value("--top"), 0, 1000000, top)) return kExitUsage;
   if (args.Has("--seed") && !ParseInt(args.Value("--seed"), 0, 4294967295ll, seed)) return kExitUsage;
 
   Document doc;
   std::string savePath = args.Value("--save");
+  if (fromProject && savePath.empty()) savePath = args.Value("--project");
+  // One writer per project: held from before the reading until the final save.
+  FileLock lock;
+  if (!savePath.empty() && !LockProjectFile(savePath, lock)) {
+    if (json) ReportFailure(TheReporter().lastProblem, true);
+    return kExitFailure;
+  }
   int status = kExitOk;
   if (fromProject) {
     const std::string project = args.Value("--project");
@@ -99,7 +147,6 @@ int RunSearch(const CliArgs& args, bool json) {
       if (json) ReportFailure(TheReporter().lastProblem, true);
       return kExitFailure;
     }
-    if (savePath.empty()) savePath = project;
   } else if (!BuildGoal(args, doc.goal, json, status)) {
     return status;
   }
@@ -116,28 +163,23 @@ int RunSearch(const CliArgs& args, bool json) {
   SynthesisController controller(doc);
   controller.RestoreClock();
 
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  struct sigaction previous {};
-  sigaction(SIGINT, &action, &previous);
-  interrupted.store(false);
-
+  auto signals = std::make_unique<StopSignals>();
   if (!controller.Start()) {
-    sigaction(SIGINT, &previous, nullptr);
+    signals.reset();
     if (json) ReportFailure(Tr("Synthesis could not be started"), true);
     return kExitFailure;
   }
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
   const auto started = std::chrono::steady_clock::now();
   double lastPlain = 0;
+  bool interrupted = false;
   for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 250 : 200));
+    interrupted = signals->Wait(terminal ? 250 : 200);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const SynthesisController::TickResult tick = controller.Tick();
     if (tick.finished) break;
     if (tick.autosaveDue && !savePath.empty()) {
-      SaveProjectFile(savePath, doc, controller.Hooks());
+      SaveProjectFile(savePath, doc, controller.Hooks(), &lock);
       controller.AutosaveDone();
     }
     if (terminal) {
@@ -146,14 +188,14 @@ int RunSearch(const CliArgs& args, bool json) {
       lastPlain = seconds;
       Progress(doc, controller, seconds, false);
     }
-    if (interrupted.load() || (limit > 0 && seconds >= limit)) {
+    if (interrupted || (limit > 0 && seconds >= limit)) {
       controller.Stop();  // as the Stop command: unfinished variants become pending
       break;
     }
   }
-  sigaction(SIGINT, &previous, nullptr);
   if (terminal) std::fprintf(stderr, "\n");
-  if (!savePath.empty() && !SaveProjectFile(savePath, doc)) status = kExitFailure;
+  if (!savePath.empty() && !SaveProjectFile(savePath, doc, WriteHooks(), &lock)) status = kExitFailure;
+  signals.reset();
 
   if (json) {
     // The best results, best first.

@@ -1,14 +1,29 @@
 #include "common/AtomicFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
+#include "common/FileLock.h"
+
 namespace {
+
+std::atomic<void (*)(AtomicWriteStep)> observer{nullptr};
+std::atomic<bool> unnamedTempFiles{true};
+
+void Reached(AtomicWriteStep step) {
+  if (auto f = observer.load()) f(step);
+}
 
 std::string DirOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -17,58 +32,252 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool Fail(std::string* error, int err) {
-  if (error) *error = std::strerror(err);
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr char kTempInfix[] = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;
+
+bool WriteAll(int fd, const char* p, size_t left) {
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the data in two halves (a test may stop the process in between) and
+// flushes the file to disk.
+bool WriteAndFlush(int fd, const std::string& data) {
+  const size_t half = data.size() / 2;
+  if (!WriteAll(fd, data.data(), half)) return false;
+  Reached(AtomicWriteStep::HalfWritten);
+  if (!WriteAll(fd, data.data() + half, data.size() - half)) return false;
+  if (::fsync(fd) != 0) return false;
+  Reached(AtomicWriteStep::Flushed);
+  return true;
+}
+
+void FlushFolder(const std::string& dir) {
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+std::string RandomSuffix() {
+  static std::atomic<unsigned long long> counter{0};
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned long long v = static_cast<unsigned long long>(
+                             std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (static_cast<unsigned long long>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+  std::string s;
+  for (size_t i = 0; i < kTempSuffixLength; ++i) {
+    s += letters[v % 62];
+    v = v / 62 + 0x9E3779B97F4A7C15ull * (i + 1);
+  }
+  return s;
+}
+
+// Gives the unnamed file `fd` the name `name`. Without the privilege to link
+// a descriptor directly, the link goes through /proc.
+bool LinkUnnamed(int fd, const std::string& name) {
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool Fail(AtomicWriteError& error, AtomicWriteError::Stage stage, int err) {
+  error.stage = stage;
+  error.sysError = err;
   return false;
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
-  std::string pattern = path + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return Fail(error, errno);
+void SetAtomicWriteObserver(void (*f)(AtomicWriteStep)) { observer.store(f); }
+void SetUnnamedTempFiles(bool enabled) { unnamedTempFiles.store(enabled); }
 
-  mode_t mode = 0644;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
+bool ResolveFinalLinks(const std::string& path, std::string& resolved) {
+  resolved = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(resolved.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+    const ssize_t n = ::readlink(resolved.c_str(), target.data(), target.size());
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= target.size()) {  // the link grew meanwhile
+      --depth;
+      continue;
+    }
+    const std::string link(target.data(), static_cast<size_t>(n));
+    if (link.empty()) {
+      errno = ENOENT;
+      return false;
+    }
+    resolved = link[0] == '/' ? link : DirOf(resolved) + "/" + link;
+  }
+  errno = ELOOP;
+  return false;
+}
 
+int RemoveStaleTempFiles(const std::string& path, long ageSeconds) {
+  const std::string prefix = NameOf(path) + kTempInfix;
+  DIR* dir = ::opendir(DirOf(path).c_str());
+  if (!dir) return 0;
+  const std::time_t limit = std::time(nullptr) - ageSeconds;
+  int removed = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime >= limit) continue;
+    if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteError& error, FileLock* lock) {
+  using Stage = AtomicWriteError::Stage;
+  error = AtomicWriteError();
+  std::string target;
+  if (!ResolveFinalLinks(path, target)) return Fail(error, Stage::Open, errno);
+
+  // The target must be a regular file the user may write, or not exist yet.
+  mode_t mode;
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists) {
+    if (!S_ISREG(old.st_mode)) {
+      error.stage = Stage::Open;
+      error.notRegularFile = true;
+      return false;
+    }
+    if ((old.st_mode & 0222) == 0) return Fail(error, Stage::Open, EACCES);
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) return Fail(error, Stage::Open, errno);
+    struct stat opened {};
+    const bool regular = ::fstat(probe, &opened) == 0 && S_ISREG(opened.st_mode);
+    ::close(probe);
+    if (!regular) {
+      error.stage = Stage::Open;
+      error.notRegularFile = true;
+      return false;
+    }
+    mode = old.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  } else {
+    return Fail(error, Stage::Open, errno);
+  }
+  if (lock && !lock->Held() && exists) {
+    const FileLock::Result r = lock->TryLock(target);
+    if (r == FileLock::Result::InUse) {
+      error.stage = Stage::Open;
+      error.inUse = true;
+      return false;
+    }
+  }
+
+  const std::string dir = DirOf(target);
+  RemoveStaleTempFiles(target);
+
+  // The new file: unnamed when the file system allows it.
+  std::string temp;  // its name once it has one
+  bool unnamed = false;
+  int fd = -1;
+  if (unnamedTempFiles.load()) {
+    fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    unnamed = fd >= 0;
+  }
+  if (fd < 0) {
+    std::string pattern = target + kTempInfix + std::string(kTempSuffixLength, 'X');
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return Fail(error, Stage::Open, errno);
+    temp = name.data();
+  }
   auto abandon = [&](int err) {
     ::close(fd);
-    ::unlink(name.data());
-    return Fail(error, err);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    return Fail(error, Stage::Write, err);
   };
-  if (::fchmod(fd, mode) != 0) return abandon(errno);
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon(errno);
+  Reached(AtomicWriteStep::TempCreated);
+  // Keeps the owner where the system allows it (root saving a user's file);
+  // otherwise the file becomes the saver's, as any new file would.
+  if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    const int refused = ::fchown(fd, old.st_uid, old.st_gid);
+    (void)refused;
+  }
+  if (::fchmod(fd, mode) != 0) return abandon(errno);  // after fchown, which may clear set-id bits
+  if (!WriteAndFlush(fd, data)) return abandon(errno);
+  if (lock) {
+    int rc;
+    do {
+      rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return abandon(errno);
+  }
+
+  if (unnamed) {
+    // A new target takes its name directly; an old one is replaced by rename,
+    // which needs a name first.
+    bool linked = false;
+    if (!exists) {
+      if (LinkUnnamed(fd, target)) {
+        linked = true;
+      } else if (errno != EEXIST) {
+        return abandon(errno);
+      }
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    for (int attempt = 0; !linked && temp.empty() && attempt < 100; ++attempt) {
+      const std::string name = target + kTempInfix + RandomSuffix();
+      if (LinkUnnamed(fd, name))
+        temp = name;
+      else if (errno != EEXIST)
+        return abandon(errno);
+    }
+    if (!linked && temp.empty()) return abandon(EEXIST);
+    if (linked) {
+      Reached(AtomicWriteStep::Renamed);
+      FlushFolder(dir);
+      if (lock)
+        lock->Adopt(fd);
+      else
+        ::close(fd);
+      return true;
+    }
   }
-  if (::fsync(fd) != 0) return abandon(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(name.data());
-    return Fail(error, err);
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(name.data());
-    return Fail(error, err);
-  }
-  const int dirFd = ::open(DirOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+  temp.clear();
+  Reached(AtomicWriteStep::Renamed);
+  FlushFolder(dir);
+  if (lock)
+    lock->Adopt(fd);
+  else
+    ::close(fd);
   return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {
+  AtomicWriteError e;
+  if (ReplaceFile(path, data, e)) return true;
+  if (error) *error = e.notRegularFile ? std::string("not a regular file") : std::strerror(e.sysError);
+  return false;
 }
 
 bool MakeDirs(const std::string& dir) {

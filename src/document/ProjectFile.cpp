@@ -1,16 +1,12 @@
 #include "document/ProjectFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <fstream>
 #include <sstream>
-#include <vector>
 
+#include "common/AtomicFile.h"
 #include "common/BinaryIO.h"
 #include "common/Log.h"
+#include "common/SafeOpen.h"
 #include "goal/GoalSection.h"
 
 namespace {
@@ -105,93 +101,53 @@ bool ReadDocument(std::istream& in, Document& doc) {
   return true;
 }
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
-bool SaveProjectFile(const std::string& path, Document& doc, const WriteHooks& hooks) {
+bool SaveProjectFile(const std::string& path, Document& doc, const WriteHooks& hooks, FileLock* lock) {
   // The whole file is made in memory first, so the locks are held only while
   // the sections are written and never during disk I/O.
   const bool goalChanged = doc.goal.goalChanged;
-  auto failed = [&] {
-    // The document is still unsaved.
-    doc.modified = true;
-    doc.goal.goalChanged = goalChanged;
-    return false;
-  };
   std::ostringstream image(std::ios::binary);
   if (!WriteDocument(image, doc, hooks)) {
     LogError(Format(Tr("Error writing file %s").c_str(), path.c_str()));
     return false;
   }
-  std::string temp = path + ".tmp-XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    LogSysError(Format(Tr("Can't open file %s for writing").c_str(), path.c_str()));
-    return failed();
-  }
-  temp = name.data();
-  // The saved file keeps the permissions of the one it replaces, or gets
-  // those of a newly created file.
-  struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
+  AtomicWriteError error;
+  if (ReplaceFile(path, image.str(), error, lock)) return true;
+  if (error.inUse) {
+    LogError(Format(Tr("%s is in use by another process").c_str(), path.c_str()));
+  } else if (error.notRegularFile) {
+    LogError(Format(Tr("Can't open file %s for writing (not a regular file)").c_str(), path.c_str()));
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    errno = error.sysError;
+    LogSysError(Format(error.stage == AtomicWriteError::Stage::Open ? Tr("Can't open file %s for writing").c_str()
+                                                                     : Tr("Error writing file %s").c_str(),
+                       path.c_str()));
   }
-  const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, image.str()) && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
-    errno = written && closed ? errno : savedErrno;
-    LogSysError(Format(Tr("Error writing file %s").c_str(), path.c_str()));
-    ::unlink(temp.c_str());
-    return failed();
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  // The document is still unsaved.
+  doc.modified = true;
+  doc.goal.goalChanged = goalChanged;
+  return false;
 }
 
 bool LoadProjectFile(const std::string& path, Document& doc) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LogSysError(Format(Tr("Can't open file: %s for reading").c_str(), path.c_str()));
+  InputFile in;
+  if (!in.Open(path)) {
+    if (in.NotRegularFile()) {
+      LogError(Format(Tr("Can't open file: %s for reading (not a regular file)").c_str(), path.c_str()));
+    } else {
+      errno = in.SysError();
+      LogSysError(Format(Tr("Can't open file: %s for reading").c_str(), path.c_str()));
+    }
     return false;
   }
-  if (!ReadDocument(in, doc)) {
+  if (!ReadDocument(in.Stream(), doc)) {
     LogError(Format(Tr("Error reading file: %s").c_str(), path.c_str()));
     return false;
   }
   return true;
+}
+
+bool LockProjectFile(const std::string& path, FileLock& lock) {
+  if (lock.TryLock(path) != FileLock::Result::InUse) return true;
+  LogError(Format(Tr("%s is in use by another process").c_str(), path.c_str()));
+  return false;
 }

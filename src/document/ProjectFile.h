@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "common/FileLock.h"
 #include "document/Document.h"
 
 /// The version word written: major 1, minor 1. Files up to 1.2 are read.
@@ -32,12 +33,32 @@ bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks = W
 /// far as it was read.
 bool ReadDocument(std::istream& in, Document& doc);
 
-/// Saves to `path` without ever leaving a half-written project: the file is
-/// written to a temporary file in the same folder, flushed to disk and renamed
-/// over the target only when complete. Reports "Can't open file %s for
-/// writing" or "Error writing file %s"; the previous file is left as it was.
-bool SaveProjectFile(const std::string& path, Document& doc, const WriteHooks& hooks = WriteHooks());
+/// Saves to `path` without ever leaving a half-written project
+/// (ReplaceFile): symbolic links are followed and kept; a target that is not a
+/// regular file, or that the user may not write, is refused and left
+/// untouched. Reports "Can't open file %s for writing" (with the system's
+/// reason, or "(not a regular file)"), "%s is in use by another process", or
+/// "Error writing file %s"; on failure the previous file is left as it was and
+/// the document stays modified.
+///
+/// With `lock` the save is one writer's: a lock not yet held is taken first
+/// (another holder refuses the save), and the lock moves on to the new file,
+/// so that it keeps guarding the project across saves. A program that saves
+/// now and then takes the lock around each save:
+///
+///     FileLock lock;
+///     if (LockProjectFile(path, lock)) SaveProjectFile(path, doc, hooks, &lock);
+bool SaveProjectFile(const std::string& path, Document& doc, const WriteHooks& hooks = WriteHooks(),
+                     FileLock* lock = nullptr);
 
-/// Reads `path`; reports "Can't open file: %s for reading" or, after the
-/// reader's own messages, "Error reading file: %s".
+/// Reads `path`; opens only a regular file, at once (a FIFO or a device never
+/// blocks). Reports "Can't open file: %s for reading" (with the system's
+/// reason, or "(not a regular file)") or, after the reader's own messages,
+/// "Error reading file: %s".
 bool LoadProjectFile(const std::string& path, Document& doc);
+
+/// Takes `lock` on the project `path` for one writer. Returns false, after
+/// reporting "%s is in use by another process", only when another writer
+/// holds it; a missing or unreadable file is left to the reader or writer to
+/// report (nothing is held then).
+bool LockProjectFile(const std::string& path, FileLock& lock);

@@ -58,9 +58,17 @@ bool GoalDefinition::CheckSize(long long goalPoints, bool silent) {
               silent, true);
 }
 
+std::string GoalDefinition::RangeProblem(double minX, double maxX) {
+  if (!std::isfinite(minX) || !std::isfinite(maxX)) return Tr("Min X and Max X must be finite numbers");
+  if (!(maxX > minX)) return Tr("Min X must be lower than Max X");
+  if (!std::isfinite(maxX - minX)) return Tr("The range from Min X to Max X is too wide");
+  return std::string();
+}
+
 bool GoalDefinition::BuildFromExpression(bool silent) {
   const double minX = settings.minX, maxX = settings.maxX;
-  if (!(maxX > minX)) return Fail(LogLevel::Warning, Tr("Min X must be lower than Max X"), silent, true);
+  const std::string rangeProblem = RangeProblem(minX, maxX);
+  if (!rangeProblem.empty()) return Fail(LogLevel::Warning, rangeProblem, silent, true);
   if (settings.expression.empty())
     return Fail(LogLevel::Warning, Tr("Input Expression must be entered"), silent, true);
   Compiler compiler;
@@ -123,16 +131,29 @@ namespace {
 double Interpolate(const std::vector<GoalPoint>& grid, size_t s, double x) {
   const GoalPoint& a = grid[s];
   const GoalPoint& b = grid[s + 1];
-  return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+  const double product = (b.y - a.y) * (x - a.x);
+  // Wide grids: the product alone may overflow where the result does not.
+  if (!std::isfinite(product)) return a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x));
+  return a.y + product / (b.x - a.x);
 }
 
 }  // namespace
 
 bool GoalDefinition::BuildFromPoints(bool silent) {
+  // Sorting needs ordered numbers, interpolation finite ones.
+  for (const GoalPoint& p : gridPoints)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return Fail(LogLevel::Warning, Tr("Grid points must be finite numbers"), silent, true);
   gridMerged_ = SortAndMerge(gridPoints);
   const std::vector<GoalPoint>& grid = gridPoints;
   const int k = static_cast<int>(grid.size());
   if (k < 2) return Fail(LogLevel::Warning, Tr("Points number in grid must be more than one"), silent, false);
+  // Interpolation needs finite differences between neighbours.
+  for (int s = 1; s < k; ++s)
+    if (!std::isfinite(grid[s].y - grid[s - 1].y))
+      return Fail(LogLevel::Warning, Tr("Grid points are too far apart"), silent, true);
+  if (!std::isfinite(grid.back().x - grid.front().x))
+    return Fail(LogLevel::Warning, Tr("Grid points are too far apart"), silent, true);
   // Merging may have left fewer grid points than the count asks for; never fewer goal points than grid points.
   const int n = std::max(settings.pointsCount, k);
   if (!CheckSize(n, silent)) return false;

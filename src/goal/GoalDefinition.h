@@ -39,6 +39,12 @@ class GoalDefinition {
   /// that a count typed or read from a file cannot ask for a huge allocation.
   static constexpr long long kMaxPoints = 10000000;
 
+  /// Why [minX, maxX] cannot be sampled: both must be finite, Min X below
+  /// Max X, and the width Max X - Min X a finite number (so the step between
+  /// points is one). Returns the translated message, or an empty text when the
+  /// range is usable.
+  static std::string RangeProblem(double minX, double maxX);
+
   /// `variables` is the document's table; building sets the range and value of
   /// its first variable.
   explicit GoalDefinition(VariableTable& variables);

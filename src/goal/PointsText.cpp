@@ -3,6 +3,9 @@
 #include <istream>
 #include <ostream>
 
+#include "common/Log.h"
+#include "common/SafeOpen.h"
+
 bool ReadPointsText(std::istream& in, std::vector<GoalPoint>& points) {
   points.clear();
   for (;;) {
@@ -31,4 +34,18 @@ bool WritePointsText(std::ostream& out, const std::vector<GoalPoint>& points) {
     if (!out) return false;
   }
   return static_cast<bool>(out);
+}
+
+bool ReadPointsFile(const std::string& path, std::vector<GoalPoint>& points, std::string& error) {
+  points.clear();
+  InputFile in;
+  if (!in.Open(path)) {
+    error = Format(Tr("Can't open file: %s for reading").c_str(), path.c_str()) + " (" + in.ReasonText() + ")";
+    return false;
+  }
+  if (!ReadPointsText(in.Stream(), points)) {
+    error = Tr("Error reading from file");
+    return false;
+  }
+  return true;
 }

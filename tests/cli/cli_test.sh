@@ -162,6 +162,127 @@ first=$(echo "$out" | grep -o '"fitness":[^,]*,"id":1,' | sed -E 's/"fitness":([
 check "first result re-judged" "yes" "$([ -n "$first" ] && [ "$first" != "$added" ] && echo yes)"
 rm -rf "$tmp"
 
+# files that must not betray the user
+tmp=$(mktemp -d)
+"$cli" new "$tmp/p.flx" --expr "x^2" --min 0 --max 1 --count 5 >/dev/null
+mkdir "$tmp/sub" && mv "$tmp/p.flx" "$tmp/sub/real.flx" && ln -s sub/real.flx "$tmp/link.flx"
+run add "$tmp/link.flx" "x*x"
+check "add through a link" 0 $status
+check "the link stays a link" "sub/real.flx" "$(readlink "$tmp/link.flx")"
+check "the real file got the result" "1" "$("$cli" dump --json "$tmp/sub/real.flx" | grep -o '"text":"x\*x"' | wc -l)"
+mkfifo "$tmp/fifo.flx"
+cp "$tmp/sub/real.flx" "$tmp/ro.flx" && chmod 444 "$tmp/ro.flx"
+mkdir "$tmp/folder.flx"
+node_ok=no
+mknod "$tmp/node.flx" c 1 3 2>/dev/null && node_ok=yes
+# name | verb and arguments | expected last line of stderr
+while IFS='|' read -r name args message; do
+  [ "$name" = node ] && [ $node_ok = no ] && { echo "SKIP device node: mknod not permitted"; continue; }
+  before=$(ls -l --time-style=+%s.%N "$tmp" | md5sum)
+  eval "run $args"
+  check "$name: status" 2 $status
+  check "$name: message" "$message" "$(echo "$err" | tail -n 1)"
+  check "$name: untouched" "$before" "$(ls -l --time-style=+%s.%N "$tmp" | md5sum)"
+done <<EOF2
+fifo dump|dump "\$tmp/fifo.flx"|Can't open file: $tmp/fifo.flx for reading (not a regular file)
+fifo points|goal --points "\$tmp/fifo.flx"|Can't open file: $tmp/fifo.flx for reading (not a regular file)
+fifo new|new "\$tmp/fifo.flx" --force --expr x --min 0 --max 1 --count 3|Can't open file $tmp/fifo.flx for writing (not a regular file)
+folder dump|dump "\$tmp/folder.flx"|Can't open file: $tmp/folder.flx for reading (not a regular file)
+folder new|new "\$tmp/folder.flx" --force --expr x --min 0 --max 1 --count 3|Can't open file $tmp/folder.flx for writing (not a regular file)
+node|new "\$tmp/node.flx" --force --expr x --min 0 --max 1 --count 3|Can't open file $tmp/node.flx for writing (not a regular file)
+read-only add|add "\$tmp/ro.flx" x+1|Can't open file $tmp/ro.flx for writing (error 13: Permission denied)
+EOF2
+check "read-only keeps its content" "$(cmp -s "$tmp/ro.flx" "$tmp/sub/real.flx" && echo same)" "$(cmp -s "$tmp/ro.flx" "$tmp/sub/real.flx" && echo same)"
+if command -v runuser >/dev/null && [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
+  # A folder everybody may write: rename alone would let nobody replace root's project.
+  shared=$(mktemp -d) && chmod 777 "$shared" && cp "$tmp/sub/real.flx" "$shared/root.flx" && chmod 644 "$shared/root.flx"
+  sum=$(md5sum <"$shared/root.flx")
+  runuser -u nobody -- "$cli" add "$shared/root.flx" x+2 >/dev/null 2>"$tmp/nobody.err"
+  check "nobody: status" 2 $?
+  check "nobody: message" "Can't open file $shared/root.flx for writing (error 13: Permission denied)" "$(tail -n 1 "$tmp/nobody.err")"
+  check "nobody: root's project untouched" "$sum" "$(md5sum <"$shared/root.flx")"
+  check "nobody: no file left" "root.flx" "$(ls "$shared")"
+  rm -rf "$shared"
+else
+  echo "SKIP ordinary-user checks: not root or no runuser"
+fi
+
+# bad numbers: a clear message, status 2, nothing built
+while IFS='|' read -r name args message; do
+  eval "run $args"
+  check "$name: status" 2 $status
+  check "$name: message" "$message" "$err"
+  check "$name: no output" "" "$out"
+done <<'EOF2'
+seconds 0|search --expr x --min 0 --max 1 --count 3 --seconds 0|Wrong number for --seconds: 0 (a time above 0 is needed)
+seconds -1|search --expr x --min 0 --max 1 --count 3 --seconds -1|Wrong number for --seconds: -1 (a time above 0 is needed)
+seconds nan|search --expr x --min 0 --max 1 --count 3 --seconds nan|Wrong number for --seconds: nan (a time above 0 is needed)
+goal infinite|goal --expr x --min -inf --max inf --count 3|Min X and Max X must be finite numbers
+goal overflowing step|goal --expr x --min -1e308 --max 1e308 --count 3|The range from Min X to Max X is too wide
+goal reversed|goal --expr x --min 2 --max 1 --count 3|Min X must be lower than Max X
+range reversed|range x --min 2 --max 1|Min X must be lower than Max X
+range empty|range x --min 1 --max 1|Min X must be lower than Max X
+range infinite|range x --min 0 --max inf|Min X and Max X must be finite numbers
+EOF2
+
+# Waits until a process holds the flock on FILE (seen in /proc/locks, without
+# taking the lock, which would make the holder's own attempt fail).
+wait_locked() {
+  local inode
+  inode=$(stat -c %i "$1")
+  for _ in $(seq 200); do
+    grep -Eq "FLOCK .*:$inode " /proc/locks && return 0
+    sleep 0.02
+  done
+  echo "no lock appeared on $1"
+}
+
+# signals: SIGTERM and repeated Ctrl+C stop and save; the file is complete and no temp file stays
+for how in TERM INT-burst; do
+  "$cli" new "$tmp/sig.flx" --force --expr "x^3-x" --min -1 --max 1 --count 20 --threads 2 >/dev/null
+  "$cli" search --project "$tmp/sig.flx" --threads 2 >"$tmp/sig.out" 2>/dev/null &
+  pid=$!
+  wait_locked "$tmp/sig.flx"
+  sleep 0.3
+  if [ $how = TERM ]; then
+    kill -TERM $pid
+  else
+    # The first Ctrl+C stops; those during the stop and the save wait until the file is complete.
+    for _ in $(seq 40); do kill -INT $pid 2>/dev/null || break; sleep 0.01; done
+  fi
+  wait $pid
+  st=$?
+  [ $how = TERM ] && check "SIGTERM: status" 0 $st
+  check "$how: saved project reads" 0 "$("$cli" dump "$tmp/sig.flx" >/dev/null 2>&1; echo $?)"
+  check "$how: the run was counted" "yes" \
+    "$("$cli" dump --json "$tmp/sig.flx" | grep -Eq '"current":\{"improvements":[0-9]+,"processed":[1-9]' && echo yes)"
+  check "$how: no temp file" "" "$(ls "$tmp" | grep 'tmp-')"
+done
+check "SIGTERM: results printed" "yes" "$(grep -q '^run: ' "$tmp/sig.out" && echo yes)"
+
+# one writer per project
+"$cli" new "$tmp/one.flx" --expr "x^2+1" --min -1 --max 1 --count 10 >/dev/null
+"$cli" search --json --project "$tmp/one.flx" --threads 2 --restart-count 200 --seconds 1 --top 1000000 >"$tmp/first.json" 2>/dev/null &
+pid=$!
+wait_locked "$tmp/one.flx"
+run search --project "$tmp/one.flx" --seconds 1
+check "second search: status" 2 $status
+check "second search: message" "$tmp/one.flx is in use by another process" "$err"
+run add "$tmp/one.flx" "x+123"
+check "add while a search runs: status" 2 $status
+check "add while a search runs: message" "$tmp/one.flx is in use by another process" "$err"
+run add --json "$tmp/one.flx" "x+123"
+check "add --json while a search runs" "{\"error\":{\"message\":\"$tmp/one.flx is in use by another process\"}}" "$out"
+wait $pid
+check "first search: status" 0 $?
+"$cli" dump --json "$tmp/one.flx" >"$tmp/one.json"
+check "first search: all its results are in the file" \
+  "$(grep -o '"id":[0-9]*' "$tmp/first.json" | sort)" \
+  "$(grep -o '"id":[0-9]*' "$tmp/one.json" | sort)"
+check "first search: it stored results" "yes" "$(grep -q '"id":1,' "$tmp/first.json" && echo yes)"
+check "first search: no result from another writer" "0" "$(grep -c 'x+123' "$tmp/one.json")"
+rm -rf "$tmp"
+
 # usage
 run;                               check "no verb" 1 $status
 run frobnicate;                    check "unknown verb" 1 $status

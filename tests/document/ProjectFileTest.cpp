@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "common/AtomicFile.h"
 #include "document/ProjectFile.h"
 #include "expr/Compiler.h"
 #include "goal/GoalSection.h"
@@ -391,4 +398,137 @@ TEST(ProjectFile, RandomCorruptionsAreRefusedOrReadCleanly) {
     if (!Read(bytes, d)) ++refused;
   }
   EXPECT_GT(refused, 2000);
+}
+
+namespace {
+
+AtomicWriteStep killAt;
+void KillAt(AtomicWriteStep step) {
+  if (step == killAt) ::raise(SIGKILL);
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = opendir(folder.c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(ProjectFile, AKilledSaveLeavesTheOldOrTheNewProjectAndNoTempFile) {
+  Document before, after;
+  FillProject(before);
+  FillProject(after);
+  for (int i = 0; i < 50; ++i) AddVariant(after, *Formula(after, "sin(x)*x+1"));
+  const std::string oldBytes = Write(before), newBytes = Write(after);
+  const struct {
+    AtomicWriteStep step;
+    bool renamed;
+  } steps[] = {{AtomicWriteStep::TempCreated, false},
+               {AtomicWriteStep::HalfWritten, false},
+               {AtomicWriteStep::Flushed, false},
+               {AtomicWriteStep::Renamed, true}};
+  for (bool unnamed : {true, false}) {
+    for (const auto& s : steps) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(s.step)) + (unnamed ? " unnamed" : " named"));
+      char folder[] = "/tmp/fz-kill-XXXXXX";
+      ASSERT_NE(mkdtemp(folder), nullptr);
+      const std::string path = std::string(folder) + "/p.flx";
+      ASSERT_TRUE(SaveProjectFile(path, before));
+      const pid_t pid = fork();
+      if (pid == 0) {
+        SetUnnamedTempFiles(unnamed);
+        killAt = s.step;
+        SetAtomicWriteObserver(KillAt);
+        SaveProjectFile(path, after);
+        _exit(0);  // not reached
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_EQ(FileBytes(path), s.renamed ? newBytes : oldBytes);
+      Document loaded;
+      EXPECT_TRUE(LoadProjectFile(path, loaded));
+      std::vector<std::string> names = Listing(folder);
+      if (unnamed) {
+        EXPECT_EQ(names, std::vector<std::string>{"p.flx"});
+      } else if (names.size() == 2) {
+        // A named temp file survives a kill; once a day old, the next save removes it.
+        const std::string temp = std::string(folder) + "/" + names[1];
+        EXPECT_EQ(names[1].rfind("p.flx.tmp-", 0), 0u);
+        const struct timeval old[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+        utimes(temp.c_str(), old);
+        SetUnnamedTempFiles(false);
+        EXPECT_TRUE(SaveProjectFile(path, before));
+        SetUnnamedTempFiles(true);
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"p.flx"});
+      }
+      std::system((std::string("rm -rf ") + folder).c_str());
+    }
+  }
+}
+
+TEST(ProjectFile, WhatCannotBeOpenedOrReplacedIsReportedAndLeftAlone) {
+  char folder[] = "/tmp/fz-refuse-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  Document doc;
+  FillProject(doc);
+  ASSERT_TRUE(SaveProjectFile(dir + "/ro.flx", doc));
+  const std::string roBytes = FileBytes(dir + "/ro.flx");
+  chmod((dir + "/ro.flx").c_str(), 0444);
+  mkfifo((dir + "/fifo.flx").c_str(), 0644);
+  mkdir((dir + "/folder.flx").c_str(), 0755);
+  ASSERT_TRUE(SaveProjectFile(dir + "/locked.flx", doc));
+  FileLock holder;
+  ASSERT_TRUE(LockProjectFile(dir + "/locked.flx", holder));
+  EXPECT_TRUE(holder.Held());
+
+  const struct {
+    std::string name;
+    std::string saveError, saveSysError, loadError;
+  } cases[] = {
+      {"fifo.flx", "Can't open file " + dir + "/fifo.flx for writing (not a regular file)", "",
+       "Can't open file: " + dir + "/fifo.flx for reading (not a regular file)"},
+      {"folder.flx", "Can't open file " + dir + "/folder.flx for writing (not a regular file)", "",
+       "Can't open file: " + dir + "/folder.flx for reading (not a regular file)"},
+      {"ro.flx", "", "Can't open file " + dir + "/ro.flx for writing", ""},
+      {"locked.flx", dir + "/locked.flx is in use by another process", "", ""},
+  };
+  alarm(30);  // a reader blocked on the FIFO ends the test binary instead of hanging it
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name;
+    CaptureReporter log;
+    FileLock lock;
+    doc.modified = false;
+    EXPECT_FALSE(SaveProjectFile(path, doc, WriteHooks(), &lock));
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(log.Texts(LogLevel::Error), c.saveError.empty() ? std::vector<std::string>{}
+                                                              : std::vector<std::string>{c.saveError});
+    EXPECT_EQ(log.Texts(LogLevel::SysError), c.saveSysError.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{c.saveSysError});
+    if (!c.saveSysError.empty()) {
+      EXPECT_EQ(log.Messages().back().sysError, EACCES);
+    }
+    if (!c.loadError.empty()) {
+      CaptureReporter loadLog;
+      Document loaded;
+      EXPECT_FALSE(LoadProjectFile(path, loaded));
+      EXPECT_EQ(loadLog.Texts(LogLevel::Error), std::vector<std::string>{c.loadError});
+    }
+  }
+  alarm(0);
+  EXPECT_EQ(FileBytes(dir + "/ro.flx"), roBytes);
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"fifo.flx", "folder.flx", "locked.flx", "ro.flx"}));
+  std::system(("rm -rf " + dir).c_str());
 }

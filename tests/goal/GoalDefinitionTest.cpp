@@ -73,6 +73,14 @@ TEST(Goal, ExpressionFailuresAndTheirReports) {
       {ExpressionGoal("x", 1, 1, 2), true, LogLevel::Warning, "Min X must be lower than Max X", true},
       {ExpressionGoal("x", 2, 1, 2), false, LogLevel::Warning, "Min X must be lower than Max X", true},
       {ExpressionGoal("", 0, 1, 2), true, LogLevel::Warning, "Input Expression must be entered", true},
+      // Ranges that cannot be sampled: nothing is built from them, even silently.
+      {ExpressionGoal("x", -INFINITY, INFINITY, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers",
+       true},
+      {ExpressionGoal("x", 0, INFINITY, 3), false, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {ExpressionGoal("x", NAN, 1, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {ExpressionGoal("x", 0, NAN, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {ExpressionGoal("x", -1e308, 1e308, 3), true, LogLevel::Warning, "The range from Min X to Max X is too wide",
+       true},
       {ExpressionGoal("2x", 0, 1, 2), false, LogLevel::Warning,
        "No operation for argument\nExpression: 2x\nCharacter Number: 2", true},
       {ExpressionGoal("2x", 0, 1, 2), true, LogLevel::Warning,
@@ -161,6 +169,47 @@ TEST(Goal, PointsSourceResamplesTheGrid) {
     EXPECT_EQ(t[0].max, goal.gridPoints.back().x);
     EXPECT_EQ(g->expression, nullptr);
   }
+}
+
+TEST(Goal, PointsSourceNeedsFiniteUsableGridPoints) {
+  const struct {
+    Points grid;
+    const char* message;
+  } cases[] = {
+      {{{0, 0}, {INFINITY, 1}}, "Grid points must be finite numbers"},
+      {{{NAN, 0}, {1, 1}, {2, 2}}, "Grid points must be finite numbers"},
+      {{{0, 0}, {1, -INFINITY}}, "Grid points must be finite numbers"},
+      {{{-1e308, 0}, {1e308, 1}}, "Grid points are too far apart"},
+      {{{0, -1e308}, {1, 1e308}}, "Grid points are too far apart"},
+  };
+  for (const auto& c : cases) {
+    VariableTable t("x");
+    GoalDefinition goal(t);
+    goal.settings = PointsGoal(5, 1);
+    goal.gridPoints = c.grid;
+    CaptureReporter log;
+    EXPECT_EQ(goal.GetGoal(true), nullptr) << c.message;
+    EXPECT_EQ(goal.LastFailure().message, c.message);
+    EXPECT_EQ(log.Texts(LogLevel::Warning), std::vector<std::string>{c.message});
+  }
+  // Wide but representable: built, every value finite.
+  VariableTable t("x");
+  GoalDefinition goal(t);
+  goal.settings = PointsGoal(5, 1);
+  goal.gridPoints = {{-1e307, -1e307}, {1e307, 1e307}};
+  const GoalData* g = goal.GetGoal(true);
+  ASSERT_NE(g, nullptr);
+  for (double v : g->x) EXPECT_TRUE(std::isfinite(v));
+  for (double v : g->additionalY) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(Goal, RangeProblems) {
+  EXPECT_EQ(GoalDefinition::RangeProblem(0, 1), "");
+  EXPECT_EQ(GoalDefinition::RangeProblem(-1e307, 1e307), "");
+  EXPECT_EQ(GoalDefinition::RangeProblem(2, 1), "Min X must be lower than Max X");
+  EXPECT_EQ(GoalDefinition::RangeProblem(1, 1), "Min X must be lower than Max X");
+  EXPECT_EQ(GoalDefinition::RangeProblem(-INFINITY, 1), "Min X and Max X must be finite numbers");
+  EXPECT_EQ(GoalDefinition::RangeProblem(-1.7e308, 1.7e308), "The range from Min X to Max X is too wide");
 }
 
 TEST(Goal, PointsSourceNeedsTwoGridPoints) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "goal/PointsText.h"
@@ -72,4 +77,36 @@ TEST(PointsText, FollowsTheRegionalFormat) {
   EXPECT_EQ(p, (Points{{1234.5, 2}}));
   EXPECT_FALSE(Read("12,34 1\n", p));
   EXPECT_TRUE(p.empty());
+}
+
+TEST(PointsText, ReadsRegularFilesOnly) {
+  char folder[] = "/tmp/fz-points-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::ofstream(dir + "/p.txt") << "1 2\n3 4\n";
+  std::ofstream(dir + "/odd.txt") << "1 2 3\n";
+  mkfifo((dir + "/fifo").c_str(), 0644);
+  const struct {
+    std::string path;
+    bool ok;
+    std::string error;
+    Points points;
+  } cases[] = {
+      {dir + "/p.txt", true, "", {{1, 2}, {3, 4}}},
+      {dir + "/odd.txt", false, "Error reading from file", {}},
+      {dir + "/fifo", false, "Can't open file: " + dir + "/fifo for reading (not a regular file)", {}},
+      {dir, false, "Can't open file: " + dir + " for reading (not a regular file)", {}},
+      {"/dev/zero", false, "Can't open file: /dev/zero for reading (not a regular file)", {}},
+      {dir + "/missing", false, "Can't open file: " + dir + "/missing for reading (No such file or directory)", {}},
+  };
+  alarm(30);  // a reader blocked on the FIFO ends the test binary instead of hanging it
+  for (const auto& c : cases) {
+    Points points{{9, 9}};
+    std::string error;
+    EXPECT_EQ(ReadPointsFile(c.path, points, error), c.ok) << c.path;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(points, c.points);
+  }
+  alarm(0);
+  std::system(("rm -rf " + dir).c_str());
 }
