@@ -23,6 +23,7 @@
 #include "app/SettingsStore.h"
 #include "app/TitleText.h"
 #include "common/AtomicStreamFile.h"
+#include "common/SafeOpen.h"
 
 namespace {
 
@@ -241,17 +242,20 @@ void DocumentFrame::RecordFileTime() {
 
 DocumentFrame::ReadResult DocumentFrame::ReadFile(const wxString& path) {
   BusyScope busy(busy_);
-  std::ifstream in(FsPath(path), std::ios::binary);
-  if (!in) {
-    wxLogSysError(_("Can't open file: %s for reading"), path);
+  // Only a regular file is read: a FIFO or a device would block the window.
+  InputFile file;
+  if (!file.Open(FsPath(path))) {
+    if (file.NotRegularFile())
+      wxLogError(_("Can't open file: %s for reading (not a regular file)"), path);
+    else
+      wxLogSysError(_("Can't open file: %s for reading"), path);
     return ReadResult::NotOpened;
   }
   wxBusyCursor wait;
-  if (!ReadDocument(in)) {
+  if (!ReadDocument(file.Stream())) {
     wxLogError(_("Error reading file: %s"), path);
     return ReadResult::Failed;
   }
-  in.close();
   EnterDocumentState();
   untitled_ = false;
   documentName_ = path;
@@ -477,7 +481,7 @@ void DocumentFrame::Autosave() {
       FsPath(target), [this](std::ostream& out) { return WriteDocument(out); });
   if (outcome == SaveOutcome::NotOpened) {
     SetStatusText(wxString::Format(_("Can't open autosave file %s for writing"), target));
-  } else if (outcome == SaveOutcome::NotWritten) {
+  } else if (outcome != SaveOutcome::Saved) {
     SetStatusText(wxString::Format(_("Error writing autosave file %s"), target));
   } else {
     SetStatusText(wxDateTime::Now().Format("%X") + _(" - Autosaved to file: ") + target);

@@ -16,14 +16,17 @@ using StreamWriter = std::function<bool(std::ostream&)>;
 /// `write` runs, the folder must accept a new file; otherwise the system
 /// error "Can't open file %s for writing" is reported and `write` is not
 /// called. When `write` fails or the file cannot be written, "Error writing
-/// file %s" is reported (with the system's reason for the latter).
+/// file %s" is reported (with the system's reason for the latter). While the
+/// file is replaced its lock (FileLock) is held; when another process holds
+/// it, "%s is in use by another process" is reported and nothing is written.
 bool SaveStreamToFile(const std::string& path, const StreamWriter& write);
 
 /// How a quiet save ended.
 enum class SaveOutcome {
   Saved,
   NotOpened,  ///< the folder cannot take a new file; the writer did not run
-  NotWritten  ///< the writer failed or the file could not be written
+  NotWritten,  ///< the writer failed or the file could not be written
+  InUse        ///< another process holds the file's lock (a running formulon-cli)
 };
 
 /// SaveStreamToFile without its two reports, for callers that tell the user

@@ -521,16 +521,13 @@ void GoalPanel::ImportPoints() {
 }
 
 bool GoalPanel::ImportFrom(const wxString& path) {
-  std::ifstream in(static_cast<const char*>(path.fn_str()));
-  if (!in) {
-    wxLogSysError(_("Can't open file: %s for reading"), path);
-    return false;
-  }
+  // Only a regular file is read: a FIFO or a device would block the window.
   std::vector<GoalPoint> points;
   {
     wxBusyCursor busy;
-    if (!ReadPointsText(in, points)) {
-      wxLogError(_("Error reading from file"));
+    std::string error;
+    if (!ReadPointsFile(static_cast<const char*>(path.fn_str()), points, error)) {
+      wxLogError("%s", wxString::FromUTF8(error));
       return false;
     }
   }

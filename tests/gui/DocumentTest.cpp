@@ -11,6 +11,7 @@
 #include <wx/weakref.h>
 
 #include "GuiTest.h"
+#include "common/FileLock.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
@@ -376,6 +377,46 @@ TEST_F(DocumentTest, StartUpOpenFailuresLeaveTheUserInTheWindow) {
 
   EXPECT_TRUE(frame->OpenDocument(wxString(), false));
   EXPECT_EQ(frame->DocumentName(), path);
+}
+
+TEST_F(DocumentTest, SpecialFilesAreRefusedAtOnceAndAnotherWritersLockStopsTheSave) {
+  // A FIFO would block the window forever if it were read like a file.
+  const std::string fifo = dir + "/pipe.flx";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  LogRecorder log;
+  EXPECT_FALSE(frame->OpenDocument(wxString::FromUTF8(fifo), true));
+  const auto errors = log.Texts(wxLOG_Error);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("Can't open file: " + fifo + " for reading (not a regular file)"),
+            std::string::npos);
+
+  // A formulon-cli run holds the project's lock: the window's save is
+  // refused and the file keeps the run's content.
+  const std::string path = SavedProject("locked.flx");
+  auto readAll = [](const std::string& name) {
+    std::string bytes;
+    if (FILE* f = fopen(name.c_str(), "rb")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+      fclose(f);
+    }
+    return bytes;
+  };
+  const std::string before = readAll(path);
+  FileLock other;
+  ASSERT_EQ(other.TryLock(path), FileLock::Result::Locked);
+  frame->Doc().modified = true;
+  LogRecorder saving;
+  EXPECT_FALSE(frame->WriteFile(wxString::FromUTF8(path)));
+  const auto saveErrors = saving.Texts(wxLOG_Error);
+  ASSERT_FALSE(saveErrors.empty());
+  EXPECT_NE(saveErrors[0].find(path + " is in use by another process"), std::string::npos);
+  EXPECT_EQ(readAll(path), before);
+  EXPECT_TRUE(frame->IsModified());
+  other.Release();
+  EXPECT_TRUE(frame->WriteFile(wxString::FromUTF8(path)));
+  EXPECT_FALSE(frame->IsModified());
 }
 
 namespace {
