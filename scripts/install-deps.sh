@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   xvfb xauth x11-apps x11-utils xdotool
   gettext locales
+  python3-numpy
   clang libclang-rt-14-dev
 )
 LOCALES=(en_US.UTF-8 de_DE.UTF-8 ru_RU.UTF-8)

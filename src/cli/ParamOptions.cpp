@@ -4,7 +4,8 @@
 
 std::vector<OptionSpec> ParamOptionSpecs() {
   return {{"--threads", true}, {"--restart-seconds", true}, {"--restart-count", true}, {"--no-rangecheck", false},
-          {"--places", true},  {"--no-cancel", false},      {"--weight", true},        {"--kind", true}};
+          {"--places", true},  {"--no-cancel", false},      {"--weight", true},        {"--kind", true},
+          {"--priority", true}};
 }
 
 bool HasParamOptions(const CliArgs& args) {
@@ -55,6 +56,15 @@ int ReadParamOptions(const CliArgs& args, SynthesisParams& p, bool json) {
       p.pointFitness = 0;
     else if (kind == "exponential")
       p.pointFitness = 1;
+    else
+      return kExitUsage;
+  }
+  if (args.Has("--priority")) {
+    const std::string priority = args.Value("--priority");
+    if (priority == "low")
+      p.lowPriority = 1;
+    else if (priority == "normal")
+      p.lowPriority = 0;
     else
       return kExitUsage;
   }

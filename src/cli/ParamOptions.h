@@ -2,6 +2,7 @@
 // Synthesis parameter options shared by the verbs that create or run projects:
 //   --threads N  --restart-seconds N | --restart-count N  --no-rangecheck
 //   --places P (-1 off)  --no-cancel  --weight W  --kind relative|exponential
+//   --priority low|normal
 
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "cli/CliOutput.h"
 #include "cli/GoalOptions.h"
 #include "cli/ParamOptions.h"
+#include "cli/ProjectOutput.h"
 #include "cli/Verbs.h"
 #include "document/ProjectFile.h"
 #include "expr/Compiler.h"
@@ -79,15 +80,9 @@ int RunDump(const CliArgs& args, bool json) {
   const GoalSettings& g = doc.goal.settings;
   if (json) {
     nlohmann::json results = nlohmann::json::array();
-    for (ResultEntry* e = doc.results.Head(); e; e = e->next)
-      results.push_back({{"id", e->id},
-                         {"currentPeriod", e->currentPeriod != 0},
-                         {"text", e->variant->Text()},
-                         {"fitness", JsonNumber(e->variant->GetFitness())},
-                         {"allScore", JsonNumber(e->variant->GetAllScore())}});
+    for (ResultEntry* e = doc.results.Head(); e; e = e->next) results.push_back(ResultJson(*e));
     nlohmann::json pendings = nlohmann::json::array();
-    for (const auto& pv : doc.pendings.All())
-      pendings.push_back({{"text", pv->Text()}, {"elapsedMs", pv->elapsedMs}, {"mutations", pv->mutations}});
+    for (const auto& pv : doc.pendings.All()) pendings.push_back(PendingJson(*pv));
     nlohmann::json points = nlohmann::json::array();
     for (const GoalPoint& pt : doc.goal.gridPoints) points.push_back({JsonNumber(pt.x), JsonNumber(pt.y)});
     PrintJson({{"version", doc.version},

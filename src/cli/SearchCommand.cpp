@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <random>
 
 #include "cli/CliOutput.h"
 #include "cli/GoalOptions.h"
 #include "cli/ParamOptions.h"
+#include "cli/ProjectOutput.h"
 #include "cli/Verbs.h"
 #include "common/FileLock.h"
 #include "document/ProjectFile.h"
@@ -158,7 +160,9 @@ int RunSearch(const CliArgs& args, bool json) {
   ApplyParams(doc, chosen);
   Revalidate(doc);
 
-  if (args.Has("--seed")) ThRTable::SeedWith(static_cast<std::uint32_t>(seed));
+  // Without --seed every run gets a seed of its own: tasks of an array job
+  // often start in the same second, and the start-up seed counts seconds.
+  ThRTable::SeedWith(args.Has("--seed") ? static_cast<std::uint32_t>(seed) : std::random_device{}());
   ThRTable::RestartAll();
   SynthesisController controller(doc);
   controller.RestoreClock();
@@ -205,14 +209,13 @@ int RunSearch(const CliArgs& args, bool json) {
                      [](ResultEntry* a, ResultEntry* b) { return a->variant->GetFitness() > b->variant->GetFitness(); });
     if (entries.size() > static_cast<size_t>(top)) entries.resize(static_cast<size_t>(top));
     nlohmann::json results = nlohmann::json::array();
-    for (ResultEntry* e : entries)
-      results.push_back({{"id", e->id},
-                         {"fitness", JsonNumber(e->variant->GetFitness())},
-                         {"allScore", JsonNumber(e->variant->GetAllScore())},
-                         {"text", e->variant->Text()}});
+    for (ResultEntry* e : entries) results.push_back(ResultJson(*e));
+    nlohmann::json pendings = nlohmann::json::array();
+    for (const auto& p : doc.pendings.All()) pendings.push_back(PendingJson(*p));
     PrintJson({{"results", results},
                {"stats", {{"total", StatsJson(doc.stats.totalStats)}, {"current", StatsJson(doc.stats.currentStats)}}},
-               {"pendings", doc.pendings.Count()}});
+               {"pendings", pendings},
+               {"best", BestJson(FindBestFormula(doc))}});
   } else {
     const PeriodStats& s = doc.stats.currentStats;
     std::cout << "run: " << s.seconds << " s, " << s.processed << " processed, " << s.improvements
@@ -233,6 +236,12 @@ int RunSearch(const CliArgs& args, bool json) {
     for (const Row& r : rows)
       std::cout << Format("%10.6f%%  %10.6f%%  %s", r.fitness * 100, r.allScore * 100, r.pending ? "(pending) " : "")
                 << r.text << '\n';
+    // The best formula last, where a script's `tail -n 1` finds it.
+    const BestFormula best = FindBestFormula(doc);
+    if (best.variant)
+      std::cout << "best: " << FitnessPercent(best.variant->GetFitness()) << " ("
+                << FitnessPercent(best.variant->GetAllScore()) << ") " << (best.entry ? "" : "(pending) ")
+                << best.variant->Text() << '\n';
   }
   return status;
 }

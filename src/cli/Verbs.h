@@ -24,3 +24,9 @@ std::vector<Verb> EngineVerbs();
 std::vector<Verb> ProjectVerbs();
 /// search.
 std::vector<Verb> SearchVerbs();
+/// export.
+std::vector<Verb> ExportVerbs();
+/// front.
+std::vector<Verb> FrontVerbs();
+/// merge.
+std::vector<Verb> MergeVerbs();

@@ -17,6 +17,9 @@ std::vector<Verb> AllVerbs() {
   for (Verb& v : EngineVerbs()) verbs.push_back(std::move(v));
   for (Verb& v : ProjectVerbs()) verbs.push_back(std::move(v));
   for (Verb& v : SearchVerbs()) verbs.push_back(std::move(v));
+  for (Verb& v : ExportVerbs()) verbs.push_back(std::move(v));
+  for (Verb& v : FrontVerbs()) verbs.push_back(std::move(v));
+  for (Verb& v : MergeVerbs()) verbs.push_back(std::move(v));
   return verbs;
 }
 
@@ -33,7 +36,8 @@ void PrintUsage(FILE* to) {
                "and --apcf K (additional points per goal interval, default 0).\n"
                "Parameter options: --threads N, --restart-seconds N or --restart-count N,\n"
                "--no-rangecheck, --places P (-1: no rounding), --no-cancel, --weight W,\n"
-               "--kind relative|exponential.\n"
+               "--kind relative|exponential, --priority low|normal (workers at the lowest\n"
+               "thread priority, the default, or at the normal one).\n"
                "\nEvery verb takes --json (print one JSON object) and --verbose.\n"
                "An argument that is not an option of the verb is a formula or a number,\n"
                "so formulas may begin with a minus; \"--\" ends the options.\n"

@@ -26,6 +26,10 @@ check() {  # check NAME EXPECTED ACTUAL
 
 have_locale() { locale -a 2>/dev/null | grep -qix "$1"; }
 
+json() {  # json EXPR: evaluates a Python expression over the JSON object d read from stdin
+  python3 -c 'import json, sys; d = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"
+}
+
 export LC_ALL=C.UTF-8
 
 # text, markup
@@ -117,7 +121,7 @@ run add "$tmp/p.flx" "2x";          check "add compile error" 2 $status
 run dump --json "$tmp/p.flx"
 check "dump json params" '{"cancelConstants":true,"lowPriority":true,"mutationCycles":2,"pointFitness":0,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"threadCount":2,"weightFactor":0.01}' \
   "$(echo "$out" | sed -E 's/.*"params":(\{[^}]*\}).*/\1/')"
-check "dump json results" '[{"allScore":1.0,"currentPeriod":true,"fitness":0.9988899635867091,"id":1,"text":"x*x"},{"allScore":0.78125,"currentPeriod":true,"fitness":0.7823274635867091,"id":2,"text":"x+1"}]' \
+check "dump json results" '[{"allScore":1.0,"currentPeriod":true,"fitness":0.9988899635867091,"id":1,"size":3,"text":"x*x"},{"allScore":0.78125,"currentPeriod":true,"fitness":0.7823274635867091,"id":2,"size":3,"text":"x+1"}]' \
   "$(echo "$out" | sed -E 's/.*"results":(\[[^]]*\]).*/\1/')"
 run dump "$tmp/p.flx"
 check "dump lists results" "  #2 current 78.2327% (78.1250%) x+1" "$(echo "$out" | grep '#2')"
@@ -131,7 +135,7 @@ run dump --json "$tmp/missing.flx"; check "dump missing file" 2 $status
 run search --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.6 --save "$tmp/s.flx"
 check "search status" 0 $status
 check "search json has results and stats" "yes" "$(echo "$out" | grep -q '"results":\[' && echo "$out" | grep -q '"processed":' && echo yes)"
-pend=$(echo "$out" | sed -E 's/.*"pendings":([0-9]+).*/\1/')
+pend=$(echo "$out" | json 'len(d["pendings"])')
 "$cli" dump --json "$tmp/s.flx" >"$tmp/dump.json" 2>/dev/null
 check "search saved its pending variants" "$pend" "$(grep -o '"elapsedMs"' "$tmp/dump.json" | wc -l)"
 run search --json --project "$tmp/s.flx" --seconds 0.6 --threads 1
@@ -146,11 +150,12 @@ run search --expr x --min 0 --max 1;  check "search without count" 1 $status
 run new "$tmp/w.flx" --expr "x^2+x" --min -1 --max 1 --count 10 --weight 0.5
 run add --json "$tmp/w.flx" "x*x+x"
 added=$(echo "$out" | sed -E 's/.*"fitness":([^,]*),.*/\1/')
-fitness_ids() { grep -o '"fitness":[^,]*,"id":[0-9]*' | sort; }
+# The results' fitness and id (not the "best" entry, which repeats one of them).
+fitness_ids() { sed -E 's/"best":\{[^}]*\},?//' | grep -o '"fitness":[^,]*,"id":[0-9]*' | sort; }
 for change in "--weight 0.01" "--places 2" "--kind exponential"; do
   # A run stopped long before its restart limit leaves its variant pending.
   run search --json --project "$tmp/w.flx" --seconds 0.4 --threads 1 --seed 7 --restart-seconds 20
-  check "search before $change leaves a pending variant" "yes" "$(echo "$out" | grep -Eq '"pendings":[1-9]' && echo yes)"
+  check "search before $change leaves a pending variant" "yes" "$(echo "$out" | grep -Eq '"pendings":\[\{' && echo yes)"
   # shellcheck disable=SC2086
   run search --json --project "$tmp/w.flx" --seconds 0.5 --threads 1 --seed 7 --restart-count 300 --top 100000 $change
   check "search $change status" 0 $status
@@ -277,10 +282,144 @@ wait $pid
 check "first search: status" 0 $?
 "$cli" dump --json "$tmp/one.flx" >"$tmp/one.json"
 check "first search: all its results are in the file" \
-  "$(grep -o '"id":[0-9]*' "$tmp/first.json" | sort)" \
+  "$(sed -E 's/"best":\{[^}]*\},?//' "$tmp/first.json" | grep -o '"id":[0-9]*' | sort)" \
   "$(grep -o '"id":[0-9]*' "$tmp/one.json" | sort)"
 check "first search: it stored results" "yes" "$(grep -q '"id":1,' "$tmp/first.json" && echo yes)"
 check "first search: no result from another writer" "0" "$(grep -c 'x+123' "$tmp/one.json")"
+rm -rf "$tmp"
+
+# JSON of search and dump: pending variants listed like results, sizes, the best formula
+tmp=$(mktemp -d)
+run search --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.5 --save "$tmp/s1.flx"
+check "search json keys" "['best', 'pendings', 'results', 'stats']" "$(echo "$out" | json 'sorted(d)')"
+check "search json pending keys" "['allScore', 'elapsedMs', 'fitness', 'mutations', 'size', 'text']" \
+  "$(echo "$out" | json 'sorted(d["pendings"][0])')"
+check "search json best is the highest fitness" "True" \
+  "$(echo "$out" | json 'd["best"]["fitness"] == max(v["fitness"] for v in d["pendings"] + d["results"])')"
+check "search json best says pending" "True" \
+  "$(echo "$out" | json '"pending" in d["best"] and d["best"]["size"] > 0')"
+run search --expr "x^2+x" --min -1 --max 1 --count 10 --threads 1 --seconds 0.3 --top 0 --save "$tmp/s2.flx"
+check "search prints the best last" "best: " "$(echo "$out" | tail -n 1 | cut -c1-6)"
+run dump --json "$tmp/s1.flx"
+check "dump json pending keys" "['allScore', 'elapsedMs', 'fitness', 'mutations', 'size', 'text']" \
+  "$(echo "$out" | json 'sorted(d["pendings"][0])')"
+
+# --priority for new and search
+for row in "low:True" "normal:False" ":True"; do
+  prio=${row%%:*} expected=${row#*:}
+  run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 ${prio:+--priority "$prio"}
+  check "new --priority '$prio'" "$expected" "$("$cli" dump --json "$tmp/prio.flx" | json 'd["params"]["lowPriority"]')"
+done
+run search --expr x --min 0 --max 1 --count 2 --seconds 0.2 --priority high;  check "search --priority high" 1 $status
+run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 --priority; check "new --priority without value" 1 $status
+
+# A hand-made project for export and front: pow, guarded functions, negative constants
+run new "$tmp/h.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1
+formulas=("x*x-1" "x^2+-1.5" "x*x" "x" "2^(1/x)-exp(1/x)*-3" "atan(1/x)*x+sqrt(x)" "log(x)-ln(x)+asin(x/2)*acos(-x/3)"
+          "(x-0.5)^-2*tan(x)" "sin(x)*cos(x)/x")
+for f in "${formulas[@]}"; do "$cli" add "$tmp/h.flx" "$f" >/dev/null; done
+xs=$("$cli" goal --json --expr "x^2-1" --min -2 --max 2 --count 9 | json '" ".join(repr(v) for v in d["x"])')
+python=""
+for candidate in python3 /usr/bin/python3; do
+  if "$candidate" -c 'import numpy' 2>/dev/null; then python=$candidate; break; fi
+done
+[ -n "$python" ] || echo "SKIP export to Python: no python3 with numpy"
+cc_ok=yes; command -v cc >/dev/null || { cc_ok=""; echo "SKIP export to C: no C compiler"; }
+same_values() {  # same_values PROGRAM_JSON EXPORTED_LINES: within 1e-12 relative, inf/nan alike
+  python3 -c '
+import json, math, sys
+want = [float(v) for v in json.loads(sys.argv[1])["values"]]
+got = [float(v) for v in sys.argv[2].split()]
+def same(a, b):
+    if math.isnan(a) or math.isnan(b): return math.isnan(a) and math.isnan(b)
+    if math.isinf(a) or math.isinf(b): return a == b
+    return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
+print("same" if len(want) == len(got) and all(same(a, b) for a, b in zip(want, got)) else "differ: %s / %s" % (want, got))
+' "$1" "$2"
+}
+for id in $(seq 1 ${#formulas[@]}); do
+  text=$("$cli" export "$tmp/h.flx" --id "$id")
+  # shellcheck disable=SC2086
+  program=$("$cli" eval --json -- "$text" $xs)
+  if [ -n "$python" ]; then
+    code=$("$cli" export "$tmp/h.flx" --id "$id" --format python)
+    got=$("$python" -c "$code
+import sys
+for v in f([float(a) for a in sys.argv[1:]]): print(repr(float(v)))" $xs)
+    check "python export #$id ($text)" "same" "$(same_values "$program" "$got")"
+  fi
+  if [ -n "$cc_ok" ]; then
+    { "$cli" export "$tmp/h.flx" --id "$id" --format c
+      printf '#include <stdio.h>\n#include <stdlib.h>\nint main(int c, char** v) { for (int i = 1; i < c; ++i) printf("%%.17g\\n", formula(strtod(v[i], 0))); return 0; }\n'
+    } >"$tmp/f.c"
+    if cc -std=c99 -Wall -Werror -Wno-unused-function -fno-builtin -o "$tmp/f" "$tmp/f.c" -lm; then
+      # shellcheck disable=SC2086
+      check "c export #$id ($text)" "same" "$(same_values "$program" "$("$tmp/f" $xs)")"
+    else
+      check "c export #$id compiles" 0 1
+    fi
+  fi
+done
+run export "$tmp/h.flx";                         check "export best as text" "x*x-1" "$out"
+run export "$tmp/h.flx" --id 2 --format latex;   check "export latex" "x^{2} + \\left(-1.5\\right)" "$out"
+run export "$tmp/h.flx" --format csv
+check "export csv header" "id,period,fitness,allScore,size,text" "$(echo "$out" | head -n 1)"
+check "export csv rows" "${#formulas[@]}" "$(echo "$out" | tail -n +2 | wc -l)"
+check "export csv row" '4,current,0.6338653846153846,0.6305555555555555,1,"x"' "$(echo "$out" | sed -n 5p)"
+run export --json "$tmp/h.flx" --id 3 --format c
+check "export json" "3 c True" "$(echo "$out" | json '"%d %s %s" % (d["id"], d["format"], "double formula(double x)" in d["code"])')"
+while IFS='|' read -r name expected args; do
+  # shellcheck disable=SC2086
+  run export $args
+  check "export $name" "$expected" "$status"
+done <<ROWS
+without a file|1|
+with --id and --best|1|$tmp/h.flx --id 1 --best
+unknown format|1|$tmp/h.flx --format cobol
+id not a number|1|$tmp/h.flx --id one
+csv of one result|1|$tmp/h.flx --format csv --id 1
+unknown id|2|$tmp/h.flx --id 99
+missing project|2|$tmp/none.flx
+ROWS
+run new "$tmp/empty.flx" --expr x --min 0 --max 1 --count 2
+run export "$tmp/empty.flx" --best;  check "export of an empty project" 2 $status
+
+# front: the best result for each size, smallest first
+run front "$tmp/h.flx"
+check "front" $'size  all-point score  fitness  id  formula\n   1        63.0556%    63.3865%  #4  x\n   3        75.0000%    75.1390%  #3  x*x\n   5       100.0000%    99.8219%  #1  x*x-1' "$out"
+run front --json "$tmp/h.flx"
+check "front json" "[(1, 4), (3, 3), (5, 1)]" "$(echo "$out" | json '[(r["size"], r["id"]) for r in d["front"]]')"
+run front;                           check "front without a file" 1 $status
+run front "$tmp/empty.flx";          check "front of no results" "size  all-point score  fitness  id  formula" "$out"
+
+# merge: two task copies of one project
+run new "$tmp/base.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1
+"$cli" add "$tmp/base.flx" "x" >/dev/null
+cp "$tmp/base.flx" "$tmp/t1.flx"; cp "$tmp/base.flx" "$tmp/t2.flx"
+"$cli" add "$tmp/t1.flx" "x*x" >/dev/null; "$cli" add "$tmp/t1.flx" "x+1" >/dev/null
+"$cli" add "$tmp/t2.flx" "x*x-1" >/dev/null
+run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/all.flx"
+check "merge" "merged 2 project(s) into $tmp/all.flx: 4 results, 0 pending, 1 duplicate(s) dropped" "$out"
+check "merged results in fitness order" "[(1, 'x*x-1'), (2, 'x*x'), (3, 'x'), (4, 'x+1')] 5" \
+  "$("$cli" dump --json "$tmp/all.flx" | json '"%s %d" % ([(r["id"], r["text"]) for r in d["results"]], d["nextId"])')"
+run merge --json "$tmp/s1.flx" "$tmp/s2.flx" --save "$tmp/runs.flx"
+check "merge sums statistics" "True" "$("$cli" dump --json "$tmp/runs.flx" | json "d['stats']['current']['processed'] == $("$cli" dump --json "$tmp/s1.flx" | json "d['stats']['current']['processed']") + $("$cli" dump --json "$tmp/s2.flx" | json "d['stats']['current']['processed']")")"
+run merge "$tmp/t1.flx" "$tmp/empty.flx" "$tmp/t2.flx" --save "$tmp/mixed.flx"
+check "merge refuses another goal" "$tmp/empty.flx has another goal than $tmp/t1.flx; only projects with the same goal can be merged" "$err"
+check "merge refuses another goal status" 2 $status
+check "refused merge writes nothing" "no" "$([ -e "$tmp/mixed.flx" ] && echo yes || echo no)"
+while IFS='|' read -r name expected args; do
+  # shellcheck disable=SC2086
+  run merge $args
+  check "merge $name" "$expected" "$status"
+done <<ROWS
+without --save|1|$tmp/t1.flx $tmp/t2.flx
+without projects|1|--save $tmp/x.flx
+over an existing file|2|$tmp/t1.flx --save $tmp/all.flx
+missing project|2|$tmp/t1.flx $tmp/none.flx --save $tmp/x.flx
+ROWS
+run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/all.flx" --force; check "merge --force" 0 $status
+run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/t1.flx"; check "merge into an input" 0 $status
 rm -rf "$tmp"
 
 # usage

@@ -1,0 +1,108 @@
+// formulon-cli export: a formula of a project in a form other programs read.
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/CliOutput.h"
+#include "cli/ProjectOutput.h"
+#include "cli/Verbs.h"
+#include "expr/FormulaExport.h"
+
+namespace {
+
+// A CSV field: quoted, inner quotes doubled (formulas in a regional format
+// with "," as decimal separator hold commas).
+std::string CsvField(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string Csv(Document& doc) {
+  std::string out = "id,period,fitness,allScore,size,text\n";
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) {
+    Variant& v = *e->variant;
+    out += std::to_string(e->id) + (e->currentPeriod ? ",current," : ",previous,") + ExactNumber(v.GetFitness()) +
+           "," + ExactNumber(v.GetAllScore()) + "," + std::to_string(v.Empty() ? 0 : v.ElementCount()) + "," +
+           CsvField(v.Text()) + "\n";
+  }
+  return out;
+}
+
+int RunExport(const CliArgs& args, bool json) {
+  if (args.Positional().size() != 1) return kExitUsage;
+  const std::string format = args.Value("--format", "text");
+  if (format != "text" && format != "python" && format != "c" && format != "latex" && format != "csv")
+    return kExitUsage;
+  if (args.Has("--id") && args.Has("--best")) return kExitUsage;
+  if (format == "csv" && (args.Has("--id") || args.Has("--best"))) return kExitUsage;
+  long long id = 0;
+  if (args.Has("--id") && !ParseInt(args.Value("--id"), 0, 4294967295ll, id)) return kExitUsage;
+
+  const std::string path = args.Positional()[0];
+  Document doc;
+  if (!LoadProjectOrReport(path, doc, json)) return kExitFailure;
+
+  if (format == "csv") {
+    const std::string csv = Csv(doc);
+    if (json)
+      PrintJson({{"format", format}, {"code", csv}});
+    else
+      std::cout << csv;
+    return kExitOk;
+  }
+
+  BestFormula chosen;
+  if (args.Has("--id")) {
+    for (ResultEntry* e = doc.results.Head(); e; e = e->next)
+      if (e->id == static_cast<std::uint32_t>(id)) {
+        chosen.variant = e->variant.get();
+        chosen.entry = e;
+      }
+    if (!chosen.variant) {
+      ReportFailure(Format("%s has no result #%lld", path.c_str(), id), json);
+      return kExitFailure;
+    }
+  } else {
+    chosen = FindBestFormula(doc);
+    if (!chosen.variant) {
+      ReportFailure(Format("%s holds no formula yet: no result and no pending variant", path.c_str()), json);
+      return kExitFailure;
+    }
+  }
+  Variant& v = *chosen.variant;
+  const std::string what = (chosen.entry ? "result #" + std::to_string(chosen.entry->id) : std::string("pending variant")) +
+                           ", fitness " + FitnessPercent(v.GetFitness()) + ", all-point score " +
+                           FitnessPercent(v.GetAllScore());
+  std::string code;
+  if (format == "text")
+    code = v.Text() + "\n";
+  else if (format == "latex")
+    code = FormulaLatex(v) + "\n";
+  else if (format == "python")
+    code = "# y = " + v.Text() + "\n# " + what + "\n" + FormulaPython(v, "f");
+  else
+    code = "/* y = " + v.Text() + "\n   " + what + " */\n" + FormulaC(v, "formula");
+  if (json) {
+    nlohmann::json j = BestJson(chosen);
+    j["format"] = format;
+    j["code"] = code;
+    PrintJson(j);
+  } else {
+    std::cout << code;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<Verb> ExportVerbs() {
+  return {{"export", "FILE.flx [--id N | --best] [--format text|python|c|latex|csv]",
+           "write a formula of the project (the best one unless --id names a result) as text, Python with "
+           "NumPy, C or LaTeX, or all results as CSV",
+           {{"--id", true}, {"--best", false}, {"--format", true}},
+           RunExport}};
+}

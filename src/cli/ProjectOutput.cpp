@@ -1,0 +1,52 @@
+#include "cli/ProjectOutput.h"
+
+#include "cli/CliOutput.h"
+
+bool LoadProjectOrReport(const std::string& path, Document& doc, bool json) {
+  const bool ok = LoadProjectFile(path, doc);
+  if (!ok && json) ReportFailure(TheReporter().lastProblem, true);
+  return ok;
+}
+
+nlohmann::json ResultJson(const ResultEntry& entry) {
+  Variant& v = *entry.variant;
+  return {{"id", entry.id},
+          {"currentPeriod", entry.currentPeriod != 0},
+          {"text", v.Text()},
+          {"fitness", JsonNumber(v.GetFitness())},
+          {"allScore", JsonNumber(v.GetAllScore())},
+          {"size", v.Empty() ? 0 : v.ElementCount()}};
+}
+
+nlohmann::json PendingJson(PendingVariant& p) {
+  return {{"text", p.Text()},
+          {"fitness", JsonNumber(p.GetFitness())},
+          {"allScore", JsonNumber(p.GetAllScore())},
+          {"elapsedMs", p.elapsedMs},
+          {"mutations", p.mutations},
+          {"size", p.Empty() ? 0 : p.ElementCount()}};
+}
+
+BestFormula FindBestFormula(Document& doc) {
+  BestFormula best;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next)
+    if (!best.variant || e->variant->GetFitness() > best.variant->GetFitness()) {
+      best.variant = e->variant.get();
+      best.entry = e;
+    }
+  for (const auto& p : doc.pendings.All())
+    if (!best.variant || p->GetFitness() > best.variant->GetFitness()) {
+      best.variant = p.get();
+      best.entry = nullptr;
+    }
+  return best;
+}
+
+nlohmann::json BestJson(const BestFormula& best) {
+  if (!best.variant) return nullptr;
+  nlohmann::json j = best.entry ? ResultJson(*best.entry) : PendingJson(static_cast<PendingVariant&>(*best.variant));
+  j["pending"] = best.entry == nullptr;
+  return j;
+}
+
+std::string FitnessPercent(double fraction) { return Format("%.4f%%", fraction * 100); }

@@ -1,0 +1,110 @@
+#include "document/ProjectMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expr/Compiler.h"
+
+namespace {
+
+void SetGoal(Document& doc, const char* expression) {
+  doc.goal.settings.expressionSource = true;
+  doc.goal.settings.expression = expression;
+  doc.goal.settings.minX = 0;
+  doc.goal.settings.maxX = 2;
+  doc.goal.settings.pointsCount = 5;
+  doc.goal.InputChanged();
+  ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+}
+
+void Add(Document& doc, const char* text) {
+  Compiler c;
+  auto tree = c.Compile(text, doc.variables);
+  ASSERT_NE(tree, nullptr) << text;
+  AddVariant(doc, *tree);
+}
+
+void AddPending(Document& doc, const char* text) {
+  Compiler c;
+  auto tree = c.Compile(text, doc.variables);
+  auto p = std::make_unique<PendingVariant>();
+  p->Setup(doc.goal.GetGoal(true), &doc.variables, -1, 0, 0.01, tree.get(), true);
+  p->elapsedMs = 500;
+  doc.pendings.Append(std::move(p));
+}
+
+struct Row {
+  std::uint32_t id;
+  bool current;
+  std::string text;
+  bool operator==(const Row& o) const { return id == o.id && current == o.current && text == o.text; }
+};
+
+std::vector<Row> Rows(const Document& doc) {
+  std::vector<Row> rows;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) rows.push_back({e->id, e->currentPeriod != 0, e->variant->Text()});
+  return rows;
+}
+
+}  // namespace
+
+TEST(ProjectMerge, RenumbersByFitnessKeepsPeriodsDropsCopiesAndSumsStatistics) {
+  // Two task copies of one project that held "x" from an earlier run.
+  Document a, b, out;
+  for (Document* d : {&a, &b}) {
+    SetGoal(*d, "x^2");
+    Add(*d, "x");
+    d->results.StartPeriod();
+    d->stats.totalStats.processed = 100;
+    d->stats.currentStats.processed = 10;
+    d->stats.currentStats.seconds = 20;
+  }
+  Add(a, "x+1");
+  Add(a, "x*x");
+  Add(b, "x*x+0.1");
+  AddPending(a, "sin(x)");
+  AddPending(b, "sin(x)");
+  AddPending(b, "x^3");
+  b.params.weightFactor = 0.5;  // the first project's parameters count
+
+  const MergeSummary s = MergeDocuments({&a, &b}, out);
+  EXPECT_EQ(s.differentGoal, -1);
+  EXPECT_EQ(s.results, 4u);
+  EXPECT_EQ(s.pendings, 2u);
+  EXPECT_EQ(s.duplicates, 2u);  // the shared "x" and the shared pending sin(x)
+  const std::vector<Row> expected = {{1, false, "x"}, {2, true, "x*x"}, {3, true, "x*x+0.1"}, {4, true, "x+1"}};
+  EXPECT_EQ(Rows(out), expected);
+  EXPECT_EQ(out.results.nextId, 5u);
+  EXPECT_EQ(out.results.previousCount, 1u);
+  EXPECT_EQ(out.results.currentBestIndex, 1);
+  EXPECT_EQ(out.params.weightFactor, a.params.weightFactor);
+  for (ResultEntry* e = out.results.Head(); e; e = e->next) {
+    EXPECT_EQ(e->variant->goal, &out.goal.Data());
+    EXPECT_EQ(e->variant->weight, a.params.weightFactor);
+  }
+  EXPECT_EQ(out.stats.totalStats.processed, 200u);
+  EXPECT_EQ(out.stats.currentStats.processed, 20u);
+  EXPECT_EQ(out.stats.currentStats.seconds, 40u);
+  ASSERT_EQ(out.pendings.Count(), 2u);
+  EXPECT_EQ(out.pendings.All().front()->Text(), "sin(x)");
+  EXPECT_EQ(out.pendings.All().front()->elapsedMs, 500u);
+  EXPECT_EQ(out.pendings.All().back()->Text(), "x^3");
+}
+
+TEST(ProjectMerge, RefusesProjectsWithAnotherGoal) {
+  Document a, b, c, out;
+  SetGoal(a, "x^2");
+  SetGoal(b, "x^2");
+  SetGoal(c, "x^2");
+  c.goal.settings.pointsCount = 6;
+  Add(a, "x");
+  EXPECT_EQ(MergeDocuments({&a, &b, &c}, out).differentGoal, 2);
+  EXPECT_EQ(out.results.Count(), 0u);
+  // A goal from the grid compares the grid points too.
+  Document g1, g2;
+  g2.goal.gridPoints.push_back({1, 1});
+  EXPECT_FALSE(SameGoal(g1.goal, g2.goal));
+  EXPECT_TRUE(SameGoal(g1.goal, g1.goal));
+}
