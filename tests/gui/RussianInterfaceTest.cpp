@@ -76,7 +76,7 @@ TEST_F(RussianInterfaceTest, MenusDialogsAndMessagesAreRussian) {
   GetFitness dialog(frame_, ID_GET_FITNESS_DIALOG, _("Remove Results"));
   EXPECT_EQ(dialog.GetTitle().utf8_string(), "Удаление результатов");
   const std::vector<std::string> texts = StaticTexts(&dialog);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Приспособленность:"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Пригодность:"), texts.end());
 
   // The core's messages reach the user through the same catalog.
   EXPECT_EQ(Tr("Goal data is not ready"), "Данные цели не готовы");
