@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstdio>
 #include <chrono>
 #include <sstream>
 
@@ -171,6 +174,32 @@ TEST_F(ResultsPageTest, StartStopAndStartAgainTakesThePendingVariantsFirst) {
   EXPECT_TRUE(WaitFor([&] { return rows.PendingEnd() == rows.WorkerRows(); }));
   EXPECT_EQ(frame->Doc().pendings.Count(), 0u);
   frame->AbortSynthesis();
+}
+
+TEST_F(ResultsPageTest, SavingDuringARunKeepsTheWorkersVariantsAndTheRunGoesOn) {
+  OpenProjectWithGoal(2, 100000000);
+  frame->Notebook()->SetSelection(1);
+  Command(ID_START);
+  ASSERT_TRUE(frame->Running());
+  const ResultsList& rows = Page()->Rows();
+  ASSERT_TRUE(WaitFor([&] {
+    return rows.WorkerRows() == 2 && rows.RowAt(0).fitness > 0 && rows.RowAt(1).fitness > 0;
+  }));
+  char pattern[] = "/tmp/formulon-run-save-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string path = std::string(pattern) + "/run.flx";
+  ASSERT_TRUE(frame->WriteFile(wxString::FromUTF8(path)));
+  EXPECT_TRUE(frame->Running());
+  // Unsaved again at once: the run goes on changing the project.
+  EXPECT_TRUE(frame->IsModified());
+  Document saved;
+  ASSERT_TRUE(LoadProjectFile(path, saved));
+  EXPECT_EQ(saved.pendings.Count(), 2u);  // the two workers' variants
+  EXPECT_EQ(frame->Doc().pendings.Count(), 0u);  // the run keeps them itself
+  Command(ID_STOP);
+  EXPECT_EQ(frame->Doc().pendings.Count(), 2u);
+  std::remove(path.c_str());
+  rmdir(pattern);
 }
 
 TEST_F(ResultsPageTest, AWorkerThatFailsIsReportedAndTheRunGoesOn) {
