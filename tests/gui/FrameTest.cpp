@@ -3,6 +3,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "FrameFixture.h"
 #include "GuiTest.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
@@ -34,28 +35,12 @@ class wxExpectModal<GetFitness> : public wxExpectModalBase<GetFitness> {
 
 namespace {
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public FrameFixture {
  protected:
-  void SetUp() override {
-    GlobalSettings().SetDefaults();
-    frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
-    frame->Show();
-    Pump();
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Pump(10);
-    wxConfigBase::Get()->DeleteAll();
-  }
-  void Command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->GetEventHandler()->ProcessEvent(event);
-  }
   bool Enabled(int id) {
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     return frame->GetMenuBar()->IsEnabled(id);
   }
-  MainFrame* frame = nullptr;
 };
 
 }  // namespace

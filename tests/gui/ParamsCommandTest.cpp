@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "FrameFixture.h"
 #include "GuiTest.h"
 #include "app/AppSettings.h"
 #include "app/AppConfig.h"
@@ -58,23 +59,8 @@ class wxExpectModal<AddVariantDialog> : public wxExpectModalBase<AddVariantDialo
 
 namespace {
 
-class ParamsCommandTest : public ::testing::Test {
+class ParamsCommandTest : public FrameFixture {
  protected:
-  void SetUp() override {
-    GlobalSettings().SetDefaults();
-    frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
-    frame->Show();
-    Pump();
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Pump(10);
-    wxConfigBase::Get()->DeleteAll();
-  }
-  void Command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->GetEventHandler()->ProcessEvent(event);
-  }
   /// A goal of ten points of x^2+x on [-1; 1].
   void MakeGoal() {
     GoalDefinition& goal = frame->Doc().goal;
@@ -93,7 +79,6 @@ class ParamsCommandTest : public ::testing::Test {
     ASSERT_NE(tree, nullptr);
     AddVariant(frame->Doc(), *tree);
   }
-  MainFrame* frame = nullptr;
 };
 
 }  // namespace

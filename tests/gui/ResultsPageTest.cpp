@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 
+#include "FrameFixture.h"
 #include "GuiTest.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
@@ -39,23 +40,8 @@ bool WaitFor(F done, int seconds = 20) {
   return true;
 }
 
-class ResultsPageTest : public ::testing::Test {
+class ResultsPageTest : public FrameFixture {
  protected:
-  void SetUp() override {
-    GlobalSettings().SetDefaults();
-    frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
-    frame->Show();
-    Pump();
-  }
-  void TearDown() override {
-    frame->Destroy();
-    Pump(10);
-    wxConfigBase::Get()->DeleteAll();
-  }
-  void Command(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    frame->GetEventHandler()->ProcessEvent(event);
-  }
   /// Reads a project whose goal is x^2 over [0, 2] with 20 points.
   void OpenProjectWithGoal(int threads, int restartMutations = 2000) {
     Document doc;
@@ -74,7 +60,6 @@ class ResultsPageTest : public ::testing::Test {
   ResultsPanel* Page() { return frame->Results(); }
   wxString Cell(int row, int column) { return Page()->List()->GetItemText(row, column); }
 
-  MainFrame* frame = nullptr;
 };
 
 }  // namespace
