@@ -171,6 +171,11 @@ void Synthesis::Run() {
       current.randUniform = uniform;
       int rejected = 0;
       for (;;) {
+        if (TrialLimitReached()) {
+          WriteStats(c, false);
+          Accumulate();
+          return;
+        }
         current.Regenerate();
         Process(c);
         if (rangeCheck && !current.CheckRange(false)) {
@@ -235,6 +240,7 @@ void Synthesis::Run() {
             if (rangeCheck && !trial.CheckRange(true)) {
               ++c.rangecheckErrors;
             } else if (trial.GetFitness() > current.GetFitness()) {
+              if (onImprovement) onImprovement(current, trial);
               LockOrThrow(variantLock);
               Held held(variantLock);
               current = trial;
@@ -286,6 +292,15 @@ void Synthesis::Run() {
               return;
             }
           }
+        }
+        if (TrialLimitReached()) {
+          WriteStats(c, true);
+          LockOrThrow(variantLock);
+          Held held(variantLock);
+          progressClock.Pause();
+          held.Release();
+          Accumulate();
+          return;
         }
         if (--cycles <= 0) break;  // start again from the running best
       }
