@@ -57,13 +57,15 @@ PeriodStats LiveStats(Document& doc) {
   return s;
 }
 
-void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal) {
+void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal,
+              std::uint64_t evaluations) {
   const PeriodStats s = LiveStats(doc);
   const Best best = FindBest(doc, controller);
   const double speed = seconds > 0 ? static_cast<double>(s.processed) / seconds : 0.0;
-  std::string line = Format("%6.1f s  %llu processed  %.0f/s  %u improvements  best %.6f%%  %s", seconds,
-                            static_cast<unsigned long long>(s.processed), speed, s.improvements,
-                            best.fitness * 100, best.text.c_str());
+  const double evalSpeed = seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0;
+  std::string line = Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s  %u improvements  best %.6f%%  %s",
+                            seconds, static_cast<unsigned long long>(s.processed), speed, evalSpeed,
+                            s.improvements, best.fitness * 100, best.text.c_str());
   if (terminal) {
     if (line.size() > 150) line = line.substr(0, 147) + "...";
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -125,6 +127,7 @@ int RunSearch(const CliArgs& args, bool json) {
   }
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
   const auto started = std::chrono::steady_clock::now();
+  const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
   double lastPlain = 0;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 250 : 200));
@@ -136,10 +139,10 @@ int RunSearch(const CliArgs& args, bool json) {
       controller.AutosaveDone();
     }
     if (terminal) {
-      Progress(doc, controller, seconds, true);
+      Progress(doc, controller, seconds, true, Synthesis::EvaluationsTotal() - evaluationsBefore);
     } else if (!json && seconds - lastPlain >= 10) {
       lastPlain = seconds;
-      Progress(doc, controller, seconds, false);
+      Progress(doc, controller, seconds, false, Synthesis::EvaluationsTotal() - evaluationsBefore);
     }
     if (interrupted.load() || (limit > 0 && seconds >= limit)) {
       controller.Stop();  // as the Stop command: unfinished variants become pending
@@ -164,7 +167,10 @@ int RunSearch(const CliArgs& args, bool json) {
                          {"allScore", JsonNumber(e->variant->GetAllScore())},
                          {"text", e->variant->Text()}});
     PrintJson({{"results", results},
-               {"stats", {{"total", StatsJson(doc.stats.totalStats)}, {"current", StatsJson(doc.stats.currentStats)}}},
+               {"stats",
+                {{"total", StatsJson(doc.stats.totalStats)},
+                 {"current", StatsJson(doc.stats.currentStats)},
+                 {"evaluations", Synthesis::EvaluationsTotal() - evaluationsBefore}}},
                {"pendings", doc.pendings.Count()}});
   } else {
     const PeriodStats& s = doc.stats.currentStats;

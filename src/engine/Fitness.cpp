@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/Evaluations.h"
 #include "engine/Variant.h"
 
 namespace {
@@ -64,6 +65,7 @@ void Variant::ComputeFitness(bool all) {
     var.value = xs[i];
     const double v = Evaluate();
     if (!std::isfinite(v)) {
+      evaluations::Add(static_cast<std::uint64_t>(ElementCount()) * (i + 1));
       if (all) {
         mainScore = mainFitness = allScore = fitness = 0.0;
       } else {
@@ -78,7 +80,9 @@ void Variant::ComputeFitness(bool all) {
   }
   double mean = sum / static_cast<double>(c);
   if (mean < 0) mean = 0;
-  const double sizeTerm = SizeTerm(ElementCount());
+  const int count = ElementCount();
+  evaluations::Add(static_cast<std::uint64_t>(count) * c);
+  const double sizeTerm = SizeTerm(count);
   if (all) {
     const double n = static_cast<double>(goal->x.size()), m = static_cast<double>(c);
     allScore = (n * mainScore + m * mean) / (n + m);

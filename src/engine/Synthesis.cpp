@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/SomeError.h"
+#include "engine/Evaluations.h"
 #include "synthesis/PendingList.h"
 #include "synthesis/ResultsStore.h"
 #include "synthesis/StatData.h"
@@ -47,9 +48,13 @@ Synthesis::Synthesis(int index, const SynthesisParams& p, const GoalData& g, Res
       statistics(stats),
       pendingList(pendings) {}
 
+std::uint64_t Synthesis::EvaluationsTotal() { return evaluations::Total(); }
+
 void Synthesis::Entry() {
+  evaluations::Discard();  // counts of this thread from before the run
   try {
     Run();
+    evaluations::Publish();
     exitedNormally.store(true);
   } catch (const std::exception& e) {
     errorText = e.what();
@@ -75,6 +80,7 @@ void Synthesis::ToDocument(Variant& v) {
 }
 
 void Synthesis::WriteStats(const RoundCounters& c, bool withFitness) {
+  evaluations::Publish();
   ThreadStats& entry = statistics.Thread(threadIndex);
   LockOrThrow(entry.lock);
   Held held(entry.lock);

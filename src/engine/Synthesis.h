@@ -58,6 +58,9 @@ class Synthesis {
   std::string ErrorText() const { return errorText; }
   /// Variants processed since construction (for checks and the command-line tool).
   std::uint64_t ProcessedTotal() const { return processedTotal_.load(std::memory_order_relaxed); }
+  /// Node evaluations (nodes times points) that all workers of the process
+  /// have made, published at every time slice and when a worker ends.
+  static std::uint64_t EvaluationsTotal();
   Mutex& VariantLock() { return variantLock; }
 
   /// Ends the loop, as a stop request seen at once would, as soon as this many
