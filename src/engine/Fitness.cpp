@@ -1,10 +1,13 @@
 // Fitness: mean closeness to the goal points combined with a small reward for
 // short formulas.
 
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "engine/Evaluations.h"
 #include "engine/Variant.h"
+#include "expr/FlatProgram.h"
 
 namespace {
 
@@ -18,7 +21,34 @@ double SizeTerm(int k) {
   return 1.0 / power;
 }
 
+// The program and the value buffer of this thread's fitness evaluations; they
+// keep their storage from trial to trial.
+struct Evaluator {
+  FlatProgram program;
+  std::vector<double> values;
+};
+
+Evaluator& ThreadEvaluator() {
+  thread_local Evaluator evaluator;
+  return evaluator;
+}
+
+std::atomic<bool> treeEvaluation{false};
+
 }  // namespace
+
+void Variant::UseTreeEvaluation(bool on) { treeEvaluation.store(on, std::memory_order_relaxed); }
+
+void Variant::NonFiniteValue(bool all) {
+  if (all) {
+    mainScore = mainFitness = allScore = fitness = 0.0;
+  } else {
+    mainScore = mainFitness = 0.0;
+    nonFinite = true;
+  }
+  rangeKnown = true;
+  rangeOk = false;
+}
 
 double Variant::PointScore(double v, double y, double range) const {
   const double d = std::fabs(v - y);
@@ -59,29 +89,41 @@ void Variant::ComputeFitness(bool all) {
     return;
   }
   const double range = goal->yMax - goal->yMin;
-  Variable& var = (*evalVariables)[0];
   double sum = 0.0;
-  for (size_t i = 0; i < c; ++i) {
-    var.value = xs[i];
-    const double v = Evaluate();
-    if (!std::isfinite(v)) {
-      evaluations::Add(static_cast<std::uint64_t>(ElementCount()) * (i + 1));
-      if (all) {
-        mainScore = mainFitness = allScore = fitness = 0.0;
-      } else {
-        mainScore = mainFitness = 0.0;
-        nonFinite = true;
+  int count;
+  if (treeEvaluation.load(std::memory_order_relaxed)) {
+    // The reference: the tree walked point by point.
+    Variable& var = (*evalVariables)[0];
+    count = ElementCount();
+    for (size_t i = 0; i < c; ++i) {
+      var.value = xs[i];
+      const double v = Evaluate();
+      if (!std::isfinite(v)) {
+        evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1));
+        NonFiniteValue(all);
+        return;
       }
-      rangeKnown = true;
-      rangeOk = false;
-      return;
+      sum += PointScore(v, ys[i], range);
     }
-    sum += PointScore(v, ys[i], range);
+  } else {
+    Evaluator& e = ThreadEvaluator();
+    e.program.Compile(*child);
+    count = e.program.NodeCount();
+    if (e.values.size() < c) e.values.resize(c);
+    const size_t evaluated = e.program.Evaluate(xs.data(), c, e.values.data(), true);
+    for (size_t i = 0; i < evaluated; ++i) {
+      const double v = e.values[i];
+      if (!std::isfinite(v)) {
+        evaluations::Add(static_cast<std::uint64_t>(count) * evaluated);
+        NonFiniteValue(all);
+        return;
+      }
+      sum += PointScore(v, ys[i], range);
+    }
   }
+  evaluations::Add(static_cast<std::uint64_t>(count) * c);
   double mean = sum / static_cast<double>(c);
   if (mean < 0) mean = 0;
-  const int count = ElementCount();
-  evaluations::Add(static_cast<std::uint64_t>(count) * c);
   const double sizeTerm = SizeTerm(count);
   if (all) {
     const double n = static_cast<double>(goal->x.size()), m = static_cast<double>(c);
@@ -97,11 +139,13 @@ void Variant::ComputeFitness(bool all) {
 VariantDifferences Variant::Differences() const {
   VariantDifferences d;
   if (!goal || !child) return d;
-  Variable& var = (*evalVariables)[0];
+  Evaluator& e = ThreadEvaluator();
+  e.program.Compile(*child);
   auto add = [&](const std::vector<double>& xs, const std::vector<double>& ys, double& sum) {
+    if (e.values.size() < xs.size()) e.values.resize(xs.size());
+    e.program.Evaluate(xs.data(), xs.size(), e.values.data());
     for (size_t i = 0; i < xs.size(); ++i) {
-      var.value = xs[i];
-      const double diff = std::fabs(Evaluate() - ys[i]);
+      const double diff = std::fabs(e.values[i] - ys[i]);
       if (diff > d.maxDifference) d.maxDifference = diff;
       sum += diff;
     }

@@ -4,6 +4,7 @@
 // nodes own their children; copies are always deep.
 
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@
 /// the tree decoder and the compiler refuse anything deeper, so the recursive
 /// tree operations stay well within a thread's stack.
 constexpr int kMaxTreeDepth = 10000;
+
+/// The NaN that a formula's value is when it is not a number (positive sign,
+/// quiet, no payload): the sign of a NaN depends on how it was computed.
+inline double CanonicalNaN() { return std::numeric_limits<double>::quiet_NaN(); }
 
 /// Base of all nodes. The virtual operations keep this order in every class.
 class Element {

@@ -1,0 +1,140 @@
+#include "expr/FlatProgram.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Operand regions while compiling: the constants and the stack positions are
+// numbered separately and laid out once their counts are known.
+constexpr std::uint32_t kConstTag = 0x40000000u;
+constexpr std::uint32_t kStackTag = 0x80000000u;
+constexpr std::uint32_t kIndexMask = 0x3fffffffu;
+constexpr std::uint32_t kXRegion = 0;
+
+FlatKernel KernelFor(FlatIsa isa) {
+  switch (isa) {
+    case FlatIsa::Avx512: return flatkernels::RunAvx512;
+    case FlatIsa::Avx2: return flatkernels::RunAvx2;
+    default: return flatkernels::RunSse2;
+  }
+}
+
+FlatIsa BestIsa() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return FlatIsa::Avx512;
+  if (__builtin_cpu_supports("avx2")) return FlatIsa::Avx2;
+  return FlatIsa::Sse2;
+}
+
+std::atomic<FlatIsa>& CurrentIsa() {
+  static std::atomic<FlatIsa> isa{BestIsa()};
+  return isa;
+}
+
+}  // namespace
+
+FlatIsa FlatProgram::Isa() { return CurrentIsa().load(std::memory_order_relaxed); }
+
+bool FlatProgram::Supported(FlatIsa isa) {
+  __builtin_cpu_init();
+  switch (isa) {
+    case FlatIsa::Avx512: return __builtin_cpu_supports("avx512f");
+    case FlatIsa::Avx2: return __builtin_cpu_supports("avx2");
+    default: return true;
+  }
+}
+
+bool FlatProgram::UseIsa(FlatIsa isa) {
+  if (!Supported(isa)) return false;
+  CurrentIsa().store(isa, std::memory_order_relaxed);
+  return true;
+}
+
+std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
+  ++nodeCount_;
+  const int arity = node.Arity();
+  if (arity == 0) {
+    if (node.NodeClass() == 1) {
+      const auto& var = static_cast<const ElVar&>(node);
+      if (var.index == 0) return kXRegion;
+      constants_.push_back({0.0, &(*var.variables)[var.index]});
+    } else {
+      constants_.push_back({static_cast<const ElConst&>(node).value, nullptr});
+    }
+    return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
+  }
+  const std::uint32_t dst = kStackTag | depth;
+  stackRegions_ = std::max(stackRegions_, depth + 1);
+  const auto op = static_cast<std::uint32_t>(node.TypeCode());
+  if (arity == 1) {
+    const std::uint32_t a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
+    code_.push_back({op, dst, a, a});
+  } else {
+    const auto& two = static_cast<const ElOpFn2&>(node);
+    const std::uint32_t a = Emit(*two.left, depth);
+    // The left value holds this depth while the right one is computed.
+    const std::uint32_t b = Emit(*two.right, (a & kStackTag) ? depth + 1 : depth);
+    code_.push_back({op, dst, a, b});
+  }
+  return dst;
+}
+
+void FlatProgram::Compile(const Element& root) {
+  const Element* top = &root;
+  if (top->TypeCode() == kOpHolder && top->NodeClass() == 3) top = static_cast<const ElOpFn1*>(top)->child.get();
+  code_.clear();
+  constants_.clear();
+  stackRegions_ = 0;
+  nodeCount_ = 0;
+  std::uint32_t result = Emit(*top, 0);
+  if (!(result & kStackTag)) {
+    // A single leaf: copy it out like any other result.
+    code_.push_back({kFlatCopy, kStackTag, result, result});
+    stackRegions_ = 1;
+    result = kStackTag;
+  }
+  // Layout: x, the constants, then the stack.
+  const auto stackBase = static_cast<std::uint32_t>(1 + constants_.size());
+  auto place = [&](std::uint32_t r) -> std::uint32_t {
+    if (r & kStackTag) return stackBase + (r & kIndexMask);
+    if (r & kConstTag) return 1 + (r & kIndexMask);
+    return kXRegion;
+  };
+  for (FlatInstr& in : code_) {
+    in.dst = place(in.dst);
+    in.a = place(in.a);
+    in.b = place(in.b);
+  }
+  result_ = place(result);
+}
+
+std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
+  if (n == 0 || code_.empty()) return 0;
+  const std::size_t width = std::min(kBlock, (n + 7) / 8 * 8);
+  const std::size_t regions = 1 + constants_.size() + stackRegions_;
+  if (buffer_.size() < regions * width) buffer_.resize(regions * width);
+  double* buffer = buffer_.data();
+  for (std::size_t c = 0; c < constants_.size(); ++c) {
+    const ValueSource& s = constants_[c];
+    std::fill_n(buffer + (1 + c) * width, width, s.variable ? s.variable->value : s.value);
+  }
+  const FlatKernel kernel = KernelFor(Isa());
+  const double* result = buffer + result_ * width;
+  for (std::size_t start = 0; start < n; start += width) {
+    const std::size_t m = std::min(width, n - start);
+    std::copy_n(xs + start, m, buffer);
+    std::fill(buffer + m, buffer + width, 0.0);
+    kernel(code_.data(), code_.size(), buffer, width);
+    bool allFinite = true;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double v = result[i];
+      allFinite &= std::fabs(v) <= std::numeric_limits<double>::max();
+      out[start + i] = v == v ? v : CanonicalNaN();
+    }
+    if (stopAtNonFinite && !allFinite) return start + m;
+  }
+  return n;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A formula compiled into a flat program and evaluated over many points at a
+// time. This is the evaluator of the synthesis, the revalidation and every
+// other place that needs a formula's values at a list of x.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "expr/Element.h"
+#include "expr/FlatKernels.h"
+
+/// The instruction sets a flat program can run on.
+enum class FlatIsa { Sse2, Avx2, Avx512 };
+
+/// A tree compiled into postfix order, one instruction per operation node;
+/// constants and the variable are operand regions rather than instructions.
+/// Evaluation runs the program over blocks of up to kBlock points, one kernel
+/// dispatch per instruction and block, with the node classes' guards applied
+/// element-wise. Every value is the same double, bit for bit, as the tree's
+/// own Evaluate gives for the same x, on every instruction set.
+///
+/// A program keeps its storage between compilations: once it has seen a tree
+/// of a given size, compiling and evaluating another one no larger allocates
+/// nothing.
+class FlatProgram {
+ public:
+  /// Points per block.
+  static constexpr std::size_t kBlock = 64;
+
+  /// Compiles the tree under `root`. The first variable (index 0) takes the
+  /// evaluated x; other variables keep the value their Variable has when
+  /// Evaluate runs.
+  void Compile(const Element& root);
+
+  /// Number of nodes of the compiled tree (its ElementCount).
+  int NodeCount() const { return nodeCount_; }
+
+  /// Values at xs[0 .. n) into out[0 .. n), a NaN as CanonicalNaN (like
+  /// ElHolder::Evaluate). With `stopAtNonFinite`, stops
+  /// after the first block that holds a non-finite value; returns the number
+  /// of points evaluated (a multiple of kBlock, or n).
+  std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false);
+
+  /// The instruction set evaluation runs on: the best the processor has unless
+  /// a test chose another with UseIsa.
+  static FlatIsa Isa();
+  /// Whether this processor runs `isa`.
+  static bool Supported(FlatIsa isa);
+  /// Chooses the instruction set (for tests and benchmarks); false when the
+  /// processor lacks it. Affects every program of the process.
+  static bool UseIsa(FlatIsa isa);
+
+ private:
+  struct ValueSource {
+    double value;
+    const Variable* variable;  ///< a variable other than the first, or null
+  };
+  std::uint32_t Emit(const Element& node, std::uint32_t depth);
+
+  std::vector<FlatInstr> code_;
+  std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
+  std::vector<double> buffer_;
+  std::uint32_t stackRegions_ = 0;
+  std::uint32_t result_ = 0;
+  int nodeCount_ = 0;
+};
