@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "document/Document.h"
@@ -166,4 +169,60 @@ TEST(Synthesis, StopIsSeenAfterTheFreshPhaseFailedTheRangecheck) {
   EXPECT_TRUE(stoppedByRequest);
   EXPECT_TRUE(w.ExitedNormally());
   EXPECT_GT(f.doc.stats.currentStats.rangecheckErrors, 0u);
+}
+
+namespace {
+
+// What a worker did in a fixed number of trials.
+struct RunRecord {
+  std::vector<std::string> accepted;  // each improvement's text and fitness bits
+  std::uint64_t processed = 0;
+  std::uint32_t improvements = 0, rangecheckErrors = 0;
+};
+
+std::string Describe(const Variant& v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v.fitness, sizeof bits);
+  return v.Text() + " " + std::to_string(bits);
+}
+
+RunRecord RunTrials(const char* goal, int apcf, bool treeEvaluation) {
+  Fixture f(goal, -1, 1, 20, apcf);
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;  // one round: where a round ends depends on the clock
+  // The same random words for both runs.
+  ThRTable::SeedWith(4242);
+  ThRTable::SetWrapCounter(0);
+  ThRTable::RestartAll();
+  Variant::UseTreeEvaluation(treeEvaluation);
+  RunRecord r;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.onImprovement = [&](const Variant&, const Variant& trial) { r.accepted.push_back(Describe(trial)); };
+  w.SetTrialLimit(40000);
+  w.Entry();
+  Variant::UseTreeEvaluation(false);
+  EXPECT_TRUE(w.ExitedNormally());
+  r.processed = f.doc.stats.currentStats.processed;
+  r.improvements = f.doc.stats.currentStats.improvements;
+  r.rangecheckErrors = f.doc.stats.currentStats.rangecheckErrors;
+  return r;
+}
+
+}  // namespace
+
+// With the same seed and goal, one worker judging by the block evaluator
+// accepts the same variants, in the same order and with the same fitness to the
+// bit, and counts the same, as one judging by walking the tree.
+TEST(Synthesis, BlockEvaluationAcceptsWhatTheTreeWalkAccepts) {
+  for (const char* goal : {"x^3+x^2+x", "sin(x^2)*cos(x)-1"}) {
+    const RunRecord reference = RunTrials(goal, 3, true);
+    const RunRecord fast = RunTrials(goal, 3, false);
+    EXPECT_GT(reference.accepted.size(), 10u) << goal;
+    EXPECT_EQ(fast.processed, reference.processed) << goal;
+    EXPECT_EQ(fast.improvements, reference.improvements) << goal;
+    EXPECT_EQ(fast.rangecheckErrors, reference.rangecheckErrors) << goal;
+    const size_t common = std::min(fast.accepted.size(), reference.accepted.size());
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(fast.accepted[i], reference.accepted[i]) << goal << " #" << i;
+    EXPECT_EQ(fast.accepted.size(), reference.accepted.size()) << goal;
+  }
 }
