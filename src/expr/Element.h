@@ -3,11 +3,13 @@
 // variables of a VariableTable, owned by an ElHolder (ElHolder.h). Operation
 // nodes own their children; copies are always deep.
 
+#include <cstddef>
 #include <iosfwd>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "expr/NodePool.h"
 #include "expr/OperationTable.h"
 #include "expr/VariableTable.h"
 
@@ -24,6 +26,10 @@ inline double CanonicalNaN() { return std::numeric_limits<double>::quiet_NaN(); 
 class Element {
  public:
   virtual ~Element() = default;
+  /// Nodes live in the node pool (NodePool.h): copying and mutating trees
+  /// reuses storage instead of calling the general allocator.
+  static void* operator new(std::size_t size) { return nodepool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { nodepool::Free(p, size); }
   /// A new deep copy of the node and its subtree.
   virtual std::unique_ptr<Element> Clone() const = 0;
   /// Value at the variables' current values; never fails: domain errors give

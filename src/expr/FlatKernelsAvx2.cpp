@@ -27,9 +27,10 @@ inline M FiniteMask(V x) {
 }
 inline M And(M p, M q) { return _mm256_and_pd(p, q); }
 inline V Select(M ok, V v, V otherwise) { return _mm256_blendv_pd(otherwise, v, ok); }
-inline bool AllBelow(V x, double limit) {
-  return _mm256_movemask_pd(_mm256_cmp_pd(_mm256_andnot_pd(Broadcast(-0.0), x), Broadcast(limit), _CMP_LT_OQ)) == 0xf;
+inline M BelowMask(V x, double limit) {
+  return _mm256_cmp_pd(_mm256_andnot_pd(Broadcast(-0.0), x), Broadcast(limit), _CMP_LT_OQ);
 }
+inline int LaneBits(M m) { return _mm256_movemask_pd(m); }
 inline V VSin(V x) { return Sleef_sind4_u10avx(x); }
 inline V VCos(V x) { return Sleef_cosd4_u10avx(x); }
 inline V VTan(V x) { return Sleef_tand4_u10avx(x); }

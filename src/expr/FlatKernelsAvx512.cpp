@@ -28,7 +28,8 @@ inline V Neg(V x) {
 inline M FiniteMask(V x) { return _mm512_cmp_pd_mask(_mm512_abs_pd(x), Broadcast(1.7976931348623157e308), _CMP_LE_OQ); }
 inline M And(M p, M q) { return static_cast<M>(p & q); }
 inline V Select(M ok, V v, V otherwise) { return _mm512_mask_blend_pd(ok, otherwise, v); }
-inline bool AllBelow(V x, double limit) { return _mm512_cmp_pd_mask(_mm512_abs_pd(x), Broadcast(limit), _CMP_LT_OQ) == 0xff; }
+inline M BelowMask(V x, double limit) { return _mm512_cmp_pd_mask(_mm512_abs_pd(x), Broadcast(limit), _CMP_LT_OQ); }
+inline int LaneBits(M m) { return m; }
 inline V VSin(V x) { return Sleef_sind8_u10avx512fnofma(x); }
 inline V VCos(V x) { return Sleef_cosd8_u10avx512fnofma(x); }
 inline V VTan(V x) { return Sleef_tand8_u10avx512fnofma(x); }

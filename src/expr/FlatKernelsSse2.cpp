@@ -25,7 +25,8 @@ inline V Neg(V x) { return _mm_xor_pd(x, Broadcast(-0.0)); }
 inline M FiniteMask(V x) { return _mm_cmple_pd(_mm_andnot_pd(Broadcast(-0.0), x), Broadcast(1.7976931348623157e308)); }
 inline M And(M p, M q) { return _mm_and_pd(p, q); }
 inline V Select(M ok, V v, V otherwise) { return _mm_or_pd(_mm_and_pd(ok, v), _mm_andnot_pd(ok, otherwise)); }
-inline bool AllBelow(V x, double limit) { return _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(Broadcast(-0.0), x), Broadcast(limit))) == 0x3; }
+inline M BelowMask(V x, double limit) { return _mm_cmplt_pd(_mm_andnot_pd(Broadcast(-0.0), x), Broadcast(limit)); }
+inline int LaneBits(M m) { return _mm_movemask_pd(m); }
 inline V VSin(V x) { return Sleef_sind2_u10sse2(x); }
 inline V VCos(V x) { return Sleef_cosd2_u10sse2(x); }
 inline V VTan(V x) { return Sleef_tand2_u10sse2(x); }

@@ -209,8 +209,13 @@ TEST(FlatProgram, TrigonometryOfMixedBlocksMatchesTheScalarValues) {
     for (int code : {kOpSin, kOpCos, kOpTan}) {
       ElHolder tree = Hold(Op1(code, X(t)), t);
       program.Compile(tree);
+      std::uniform_real_distribution<double> beyond(15, 1e7);
       for (int round = 0; round < 300; ++round) {
-        for (double& x : xs) x = rng() % 8 == 0 ? large[rng() % 6] : small(rng);
+        // Mostly small with a few large lanes, or every lane large.
+        if (round % 3 == 2)
+          for (double& x : xs) x = rng() % 2 ? beyond(rng) : -beyond(rng);
+        else
+          for (double& x : xs) x = rng() % 8 == 0 ? large[rng() % 6] : small(rng);
         program.Evaluate(xs.data(), xs.size(), out.data());
         for (std::size_t i = 0; i < xs.size(); ++i) {
           t[0].value = xs[i];
