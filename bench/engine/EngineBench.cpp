@@ -68,7 +68,9 @@ BENCHMARK(BM_CopyAndMutate20);
 
 // One trial of the worker loop: copy the best, mutate, judge on the goal
 // points, and on all points when it looks better.
+// Argument: 0 judges by walking the tree, 1 by the block evaluator.
 void BM_Trial20(benchmark::State& state) {
+  Variant::UseTreeEvaluation(state.range(0) == 0);
   Fixture f;
   const double best = f.variant.GetMainFitness();
   Variant trial;
@@ -84,7 +86,8 @@ void BM_Trial20(benchmark::State& state) {
   state.counters["trials/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["pretest passed"] =
       benchmark::Counter(static_cast<double>(improvements) / static_cast<double>(state.iterations()));
+  Variant::UseTreeEvaluation(false);
 }
-BENCHMARK(BM_Trial20);
+BENCHMARK(BM_Trial20)->Arg(0)->Arg(1)->ArgName("flat");
 
 }  // namespace
