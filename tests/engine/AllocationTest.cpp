@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+// The replacements below pair malloc with free; GCC cannot see that
+// operator new and operator delete are replaced together.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
