@@ -15,7 +15,7 @@
 /// require one, except Save (which refuses an empty holder) and the text forms.
 class ElHolder : public ElOpFn1, public ThRTable {
  public:
-  ElHolder() = default;
+  ElHolder() : ElOpFn1(kOpHolder) {}
   /// Takes ownership of `root`; the tree's variable nodes should refer to `table`.
   ElHolder(std::unique_ptr<Element> root, const VariableTable* table);
   /// Deep copy of the tree (its variable nodes keep the source's table) and of

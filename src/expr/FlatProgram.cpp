@@ -55,21 +55,21 @@ bool FlatProgram::UseIsa(FlatIsa isa) {
 
 std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
   ++nodeCount_;
-  const int arity = node.Arity();
-  if (arity == 0) {
-    if (node.NodeClass() == 1) {
-      const auto& var = static_cast<const ElVar&>(node);
-      if (var.index == 0) return kXRegion;
-      constants_.push_back({0.0, &(*var.variables)[var.index]});
-    } else {
-      constants_.push_back({static_cast<const ElConst&>(node).value, nullptr});
-    }
+  const int kind = node.kind;
+  if (kind == Element::kKindConst) {
+    constants_.push_back({static_cast<const ElConst&>(node).value, nullptr});
+    return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
+  }
+  if (kind == Element::kKindVar) {
+    const auto& var = static_cast<const ElVar&>(node);
+    if (var.index == 0) return kXRegion;
+    constants_.push_back({0.0, &(*var.variables)[var.index]});
     return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
   const std::uint32_t dst = kStackTag | depth;
   stackRegions_ = std::max(stackRegions_, depth + 1);
-  const auto op = static_cast<std::uint32_t>(node.TypeCode());
-  if (arity == 1) {
+  const auto op = static_cast<std::uint32_t>(kind);
+  if (OperationTable[kind].arity == 1) {
     const std::uint32_t a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
     code_.push_back({op, dst, a, a});
   } else {
@@ -84,7 +84,7 @@ std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
 
 void FlatProgram::Compile(const Element& root) {
   const Element* top = &root;
-  if (top->TypeCode() == kOpHolder && top->NodeClass() == 3) top = static_cast<const ElOpFn1*>(top)->child.get();
+  if (top->kind == kOpHolder) top = static_cast<const ElOpFn1*>(top)->child.get();
   code_.clear();
   constants_.clear();
   stackRegions_ = 0;
