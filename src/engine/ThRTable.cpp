@@ -71,8 +71,10 @@ std::uint32_t DrawWord() {
 
 template <int K>
 double DrawUniform(double a, double b) {
-  // Formed in extended precision, rounded once to double.
-  const long double u = static_cast<long double>(DrawWord<K>()) / 4294967296.0L;
+  // Formed in extended precision, rounded once to double. Scaling by 2^-32 is
+  // exact, so the product equals the quotient by 2^32 and costs less.
+  constexpr long double kScale = 1.0L / 4294967296.0L;
+  const long double u = static_cast<long double>(DrawWord<K>()) * kScale;
   return static_cast<double>(a + u * (static_cast<long double>(b) - a));
 }
 

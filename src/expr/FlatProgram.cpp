@@ -53,17 +53,31 @@ bool FlatProgram::UseIsa(FlatIsa isa) {
   return true;
 }
 
+void FlatProgram::Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b) {
+  // Field by field into place: a whole instruction built on the stack and
+  // copied costs a store-forwarding stall per node.
+  FlatInstr& in = code_.emplace_back();
+  in.op = op;
+  in.dst = dst;
+  in.a = a;
+  in.b = b;
+}
+
 std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
   ++nodeCount_;
   const int kind = node.kind;
   if (kind == Element::kKindConst) {
-    constants_.push_back({static_cast<const ElConst&>(node).value, nullptr});
+    ValueSource& c = constants_.emplace_back();
+    c.value = static_cast<const ElConst&>(node).value;
+    c.variable = nullptr;
     return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
   if (kind == Element::kKindVar) {
     const auto& var = static_cast<const ElVar&>(node);
     if (var.index == 0) return kXRegion;
-    constants_.push_back({0.0, &(*var.variables)[var.index]});
+    ValueSource& c = constants_.emplace_back();
+    c.value = 0.0;
+    c.variable = &(*var.variables)[var.index];
     return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
   const std::uint32_t dst = kStackTag | depth;
@@ -71,13 +85,13 @@ std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
   const auto op = static_cast<std::uint32_t>(kind);
   if (OperationTable[kind].arity == 1) {
     const std::uint32_t a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
-    code_.push_back({op, dst, a, a});
+    Push(op, dst, a, a);
   } else {
     const auto& two = static_cast<const ElOpFn2&>(node);
     const std::uint32_t a = Emit(*two.left, depth);
     // The left value holds this depth while the right one is computed.
     const std::uint32_t b = Emit(*two.right, (a & kStackTag) ? depth + 1 : depth);
-    code_.push_back({op, dst, a, b});
+    Push(op, dst, a, b);
   }
   return dst;
 }
@@ -92,7 +106,7 @@ void FlatProgram::Compile(const Element& root) {
   std::uint32_t result = Emit(*top, 0);
   if (!(result & kStackTag)) {
     // A single leaf: copy it out like any other result.
-    code_.push_back({kFlatCopy, kStackTag, result, result});
+    Push(kFlatCopy, kStackTag, result, result);
     stackRegions_ = 1;
     result = kStackTag;
   }

@@ -57,6 +57,7 @@ class FlatProgram {
     const Variable* variable;  ///< a variable other than the first, or null
   };
   std::uint32_t Emit(const Element& node, std::uint32_t depth);
+  void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
 
   std::vector<FlatInstr> code_;
   std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
