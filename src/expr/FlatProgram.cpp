@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "expr/MathFunctions.h"
+
 namespace {
 
 // Operand regions while compiling: the constants and the stack positions are
@@ -32,6 +34,28 @@ FlatIsa BestIsa() {
 std::atomic<FlatIsa>& CurrentIsa() {
   static std::atomic<FlatIsa> isa{BestIsa()};
   return isa;
+}
+
+// One operation on two numbers, exactly as the node classes evaluate it.
+double ScalarOperation(int op, double a, double b) {
+  switch (op) {
+    case kOpNeg: return -a;
+    case kOpPow: return std::isfinite(a) && std::isfinite(b) ? fzmath::Pow(a, b) : -HUGE_VAL;
+    case kOpMult: return a * b;
+    case kOpDiv: return a / b;
+    case kOpPlus: return a + b;
+    case kOpMinus: return a - b;
+    case kOpSin: return fzmath::Sin(a);
+    case kOpCos: return fzmath::Cos(a);
+    case kOpTan: return fzmath::Tan(a);
+    case kOpASin: return fzmath::ASin(a);
+    case kOpACos: return fzmath::ACos(a);
+    case kOpATan: return std::isfinite(a) ? fzmath::ATan(a) : -HUGE_VAL;
+    case kOpSqrt: return std::sqrt(a);
+    case kOpExp: return std::isfinite(a) ? fzmath::Exp(a) : HUGE_VAL;
+    case kOpLog: return fzmath::Log10(a);
+    default: return fzmath::Ln(a);  // kOpLn
+  }
 }
 
 }  // namespace
@@ -83,14 +107,30 @@ std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth) {
   const std::uint32_t dst = kStackTag | depth;
   stackRegions_ = std::max(stackRegions_, depth + 1);
   const auto op = static_cast<std::uint32_t>(kind);
+  // An operation on numbers only is worked out here, once, with the scalar
+  // functions (whose values every lane would have had), and becomes a number.
+  auto fixed = [&](std::uint32_t r) { return (r & kConstTag) && !constants_[r & kIndexMask].variable; };
   if (OperationTable[kind].arity == 1) {
     const std::uint32_t a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
+    if (fixed(a)) {
+      double& v = constants_.back().value;  // a is the last number
+      v = ScalarOperation(kind, v, 0.0);
+      return a;
+    }
     Push(op, dst, a, a);
   } else {
     const auto& two = static_cast<const ElOpFn2&>(node);
     const std::uint32_t a = Emit(*two.left, depth);
     // The left value holds this depth while the right one is computed.
     const std::uint32_t b = Emit(*two.right, (a & kStackTag) ? depth + 1 : depth);
+    if (fixed(a) && fixed(b)) {
+      // Each side left exactly one number: a the one before last, b the last.
+      const double right = constants_.back().value;
+      constants_.pop_back();
+      double& v = constants_.back().value;
+      v = ScalarOperation(kind, v, right);
+      return a;
+    }
     Push(op, dst, a, b);
   }
   return dst;

@@ -14,7 +14,8 @@
 enum class FlatIsa { Sse2, Avx2, Avx512 };
 
 /// A tree compiled into postfix order, one instruction per operation node;
-/// constants and the variable are operand regions rather than instructions.
+/// constants and the variable are operand regions rather than instructions,
+/// and an operation on constants only is worked out once while compiling.
 /// Evaluation runs the program over blocks of up to kBlock points, one kernel
 /// dispatch per instruction and block, with the node classes' guards applied
 /// element-wise. Every value is the same double, bit for bit, as the tree's
