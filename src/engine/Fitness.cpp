@@ -1,6 +1,7 @@
 // Fitness: mean closeness to the goal points combined with a small reward for
 // short formulas.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
@@ -23,9 +24,11 @@ double SizeTerm(int k) {
 
 // The program and the value buffer of this thread's fitness evaluations; they
 // keep their storage from trial to trial.
+constexpr size_t kChunk = 16 * FlatProgram::kBlock;
+
 struct Evaluator {
   FlatProgram program;
-  std::vector<double> values;
+  double values[kChunk];
 };
 
 Evaluator& ThreadEvaluator() {
@@ -109,16 +112,20 @@ void Variant::ComputeFitness(bool all) {
     Evaluator& e = ThreadEvaluator();
     e.program.Compile(*child);
     count = e.program.NodeCount();
-    if (e.values.size() < c) e.values.resize(c);
-    const size_t evaluated = e.program.Evaluate(xs.data(), c, e.values.data(), true);
-    for (size_t i = 0; i < evaluated; ++i) {
-      const double v = e.values[i];
-      if (!std::isfinite(v)) {
-        evaluations::Add(static_cast<std::uint64_t>(count) * evaluated);
-        NonFiniteValue(all);
-        return;
+    // A chunk at a time, so that a goal of millions of points needs no buffer
+    // of its size.
+    for (size_t start = 0; start < c; start += kChunk) {
+      const size_t m = std::min(kChunk, c - start);
+      const size_t evaluated = e.program.Evaluate(xs.data() + start, m, e.values, true);
+      for (size_t i = 0; i < evaluated; ++i) {
+        const double v = e.values[i];
+        if (!std::isfinite(v)) {
+          evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated));
+          NonFiniteValue(all);
+          return;
+        }
+        sum += PointScore(v, ys[start + i], range);
       }
-      sum += PointScore(v, ys[i], range);
     }
   }
   evaluations::Add(static_cast<std::uint64_t>(count) * c);
@@ -142,12 +149,14 @@ VariantDifferences Variant::Differences() const {
   Evaluator& e = ThreadEvaluator();
   e.program.Compile(*child);
   auto add = [&](const std::vector<double>& xs, const std::vector<double>& ys, double& sum) {
-    if (e.values.size() < xs.size()) e.values.resize(xs.size());
-    e.program.Evaluate(xs.data(), xs.size(), e.values.data());
-    for (size_t i = 0; i < xs.size(); ++i) {
-      const double diff = std::fabs(e.values[i] - ys[i]);
-      if (diff > d.maxDifference) d.maxDifference = diff;
-      sum += diff;
+    for (size_t start = 0; start < xs.size(); start += kChunk) {
+      const size_t m = std::min(kChunk, xs.size() - start);
+      e.program.Evaluate(xs.data() + start, m, e.values);
+      for (size_t i = 0; i < m; ++i) {
+        const double diff = std::fabs(e.values[i] - ys[start + i]);
+        if (diff > d.maxDifference) d.maxDifference = diff;
+        sum += diff;
+      }
     }
   };
   add(goal->x, goal->y, d.mainDifferenceSum);
