@@ -24,7 +24,7 @@ double SizeTerm(int k) {
 
 // The program and the value buffer of this thread's fitness evaluations; they
 // keep their storage from trial to trial.
-constexpr size_t kChunk = 16 * FlatProgram::kBlock;
+constexpr size_t kChunk = FlatProgram::kChunkLimit;
 
 struct Evaluator {
   FlatProgram program;
@@ -110,21 +110,34 @@ void Variant::ComputeFitness(bool all) {
     }
   } else {
     Evaluator& e = ThreadEvaluator();
-    e.program.Compile(*child);
-    count = e.program.NodeCount();
-    // A chunk at a time, so that a goal of millions of points needs no buffer
-    // of its size.
-    for (size_t start = 0; start < c; start += kChunk) {
-      const size_t m = std::min(kChunk, c - start);
-      const size_t evaluated = e.program.Evaluate(xs.data() + start, m, e.values, true);
+    // Adds the scores of `evaluated` values of points from `start` on; false
+    // at a non-finite value.
+    auto score = [&](size_t start, size_t evaluated) {
       for (size_t i = 0; i < evaluated; ++i) {
         const double v = e.values[i];
         if (!std::isfinite(v)) {
           evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated));
           NonFiniteValue(all);
-          return;
+          return false;
         }
         sum += PointScore(v, ys[start + i], range);
+      }
+      return true;
+    };
+    if (c <= kChunk) {
+      // The usual case: one chunk, reusing the values of subtrees that this
+      // thread's recent trials shared with this one.
+      const size_t evaluated = e.program.CompileAndEvaluate(*child, xs.data(), c, e.values, true);
+      count = e.program.NodeCount();
+      if (!score(0, evaluated)) return;
+    } else {
+      e.program.Compile(*child);
+      count = e.program.NodeCount();
+      // A chunk at a time, so that a goal of millions of points needs no
+      // buffer of its size.
+      for (size_t start = 0; start < c; start += kChunk) {
+        const size_t m = std::min(kChunk, c - start);
+        if (!score(start, e.program.Evaluate(xs.data() + start, m, e.values, true))) return;
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "expr/Element.h"
@@ -43,6 +44,20 @@ class FlatProgram {
   /// of points evaluated (a multiple of kBlock, or n).
   std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false);
 
+  /// Compile and Evaluate in one, reusing the values of subtrees that this
+  /// program has evaluated before at exactly the same points (a search's
+  /// successive trees share most of their subtrees). The values are those of
+  /// Compile and Evaluate, bit for bit: a subtree is recognised by a 128-bit
+  /// digest of its structure and constants, and only whole evaluations are
+  /// kept. Points beyond kChunkLimit are evaluated without reuse.
+  std::size_t CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
+                                 bool stopAtNonFinite);
+  /// Most points for which CompileAndEvaluate keeps subtree values.
+  static constexpr std::size_t kChunkLimit = 1024;
+  /// Turns the reuse of CompileAndEvaluate on or off for the whole process
+  /// (for tests and benchmarks; on by default).
+  static void UseSubtreeReuse(bool on);
+
   /// The instruction set evaluation runs on: the best the processor has unless
   /// a test chose another with UseIsa.
   static FlatIsa Isa();
@@ -57,13 +72,36 @@ class FlatProgram {
     double value;
     const Variable* variable;  ///< a variable other than the first, or null
   };
-  std::uint32_t Emit(const Element& node, std::uint32_t depth);
+  /// An operand while compiling: its region and its subtree's digest.
+  struct Operand {
+    std::uint32_t region;
+    std::uint64_t h1, h2;
+    bool pure;   ///< no variable other than the first: the values follow from x alone
+    bool heavy;  ///< holds a function or a power: worth keeping
+  };
+  /// A region filled from the subtree store (load) or copied into it (save).
+  struct Extra {
+    bool load;
+    int entry;  ///< store entry, -1: none
+    std::uint64_t h1, h2;
+  };
+  class SubtreeStore;
+
+  Operand Emit(const Element& node, std::uint32_t depth);
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
+  void Lay(std::uint32_t result);
+  std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite, std::size_t width);
 
   std::vector<FlatInstr> code_;
   std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
+  std::vector<Extra> extras_;           ///< the regions after the constants
   std::vector<double> buffer_;
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;
   int nodeCount_ = 0;
+  SubtreeStore* store_ = nullptr;  ///< while compiling for CompileAndEvaluate
+  struct StoreDeleter {
+    void operator()(SubtreeStore* s) const;
+  };
+  std::unique_ptr<SubtreeStore, StoreDeleter> ownStore_;
 };

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/Variant.h"
 #include "expr/FlatProgram.h"
 #include "support/TreeBuilders.h"
 
@@ -222,6 +223,72 @@ TEST(FlatProgram, TrigonometryOfMixedBlocksMatchesTheScalarValues) {
           ASSERT_EQ(Bits(out[i]), Bits(tree.Evaluate()))
               << tree.Text() << " at " << xs[i] << " on instruction set " << static_cast<int>(isa);
         }
+      }
+    }
+  }
+}
+
+// A program that reuses the values of subtrees it evaluated before (at the
+// same points) gives what the tree walk gives, bit for bit, along a long
+// chain of mutated trees like a search's, over point sets that take turns,
+// one of them new now and then, and evaluations that stop early.
+TEST(FlatProgram, ReusedSubtreeValuesMatchTheTreeWalk) {
+  VariableTable t("x");
+  t[0].min = -3;
+  t[0].max = 3;
+  Variant v;
+  v.SetVariables(&t);
+  v.constRange = 4;
+  ThRTable::SeedWith(2024);
+  ThRTable::RestartAll();
+  v.randWord = ThRTable::WordFunction(0);
+  v.randUniform = ThRTable::UniformFunction(0);
+  std::mt19937_64 rng(3);
+  std::vector<std::vector<double>> sets;
+  for (std::size_t n : {20u, 100u, 7u}) {
+    std::vector<double> xs(n);
+    for (std::size_t i = 0; i < n; ++i) xs[i] = -3.0 + 6.0 * static_cast<double>(i) / static_cast<double>(n);
+    sets.push_back(xs);
+  }
+  FlatProgram program;
+  std::vector<double> out(200);
+  // An evaluation that stops in the first block keeps nothing of the second:
+  // ln(sin(x)) is NaN early, sin(x)+1 then needs sin(x) at every point.
+  {
+    const std::vector<double>& xs = sets[1];
+    ElHolder stops = Hold(Op1(kOpLn, Sin(X(t))), t);
+    ElHolder full = Hold(Plus(Sin(X(t)), C(1)), t);
+    ASSERT_LT(program.CompileAndEvaluate(stops, xs.data(), xs.size(), out.data(), true), xs.size());
+    ASSERT_EQ(program.CompileAndEvaluate(full, xs.data(), xs.size(), out.data(), true), xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      t[0].value = xs[i];
+      ASSERT_EQ(Bits(out[i]), Bits(full.Evaluate())) << "sin(x)+1 at " << xs[i];
+    }
+  }
+  int mismatches = 0;
+  const int trees = kTrees / 5;
+  for (int k = 0; k < trees && mismatches < 3; ++k) {
+    if (k % 40 == 0 || v.ElementCount() > 60)
+      v.Regenerate();
+    else
+      v.Mutate();
+    std::vector<double>& xs = sets[k % 3 == 0 ? 1 : k % 11 == 0 ? 2 : 0];
+    if (k % 500 == 0) {  // now and then points never seen before
+      xs = sets[2];
+      for (double& x : xs) x = std::uniform_real_distribution<double>(-3, 3)(rng);
+    }
+    // Stopping early leaves later blocks unevaluated: the 100 points fill two.
+    const bool stop = k % 2 == 0 || xs.size() > FlatProgram::kBlock;
+    const std::size_t evaluated = program.CompileAndEvaluate(v, xs.data(), xs.size(), out.data(), stop);
+    ASSERT_EQ(program.NodeCount(), v.ElementCount());
+    for (std::size_t i = 0; i < evaluated; ++i) {
+      t[0].value = xs[i];
+      const double expected = v.Evaluate();
+      if (Bits(out[i]) != Bits(expected)) {
+        ++mismatches;
+        ADD_FAILURE() << "tree " << k << ": " << v.Text() << " at x = " << xs[i] << ": " << out[i]
+                      << " instead of " << expected;
+        break;
       }
     }
   }
