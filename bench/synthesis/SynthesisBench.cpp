@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/Log.h"
+#include "expr/FlatProgram.h"
 #include "synthesis/SynthesisController.h"
 
 namespace {
@@ -20,10 +21,13 @@ class Quiet final : public Reporter {
 
 const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
 
-// Arguments: the goal (index into kGoals) and the number of workers.
+// Arguments: the goal (index into kGoals), the number of workers, and whether
+// the evaluator reuses subtree values. "evals/s" counts the node evaluations
+// actually computed; "trials/s" is the search's speed either way.
 void BM_Workers(benchmark::State& state) {
   Quiet quiet;
   Reporter* previous = SetReporter(&quiet);
+  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
   ThRTable::RestartAll();
   std::uint64_t processed = 0, evaluations = 0;
   double seconds = 0;
@@ -53,10 +57,11 @@ void BM_Workers(benchmark::State& state) {
   state.counters["evals/s/worker"] =
       benchmark::Counter(static_cast<double>(evaluations) / seconds / static_cast<double>(state.range(1)));
   SetReporter(previous);
+  FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_Workers)
-    ->ArgsProduct({{0, 1}, {1, 2}})
-    ->ArgNames({"goal", "workers"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->ArgNames({"goal", "workers", "reuse"})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

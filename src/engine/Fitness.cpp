@@ -93,11 +93,12 @@ void Variant::ComputeFitness(bool all) {
   }
   const double range = goal->yMax - goal->yMin;
   double sum = 0.0;
-  int count;
+  int count;     // nodes of the tree, for the size term
+  int computed;  // nodes computed at each point (the others' values were reused)
   if (treeEvaluation.load(std::memory_order_relaxed)) {
     // The reference: the tree walked point by point.
     Variable& var = (*evalVariables)[0];
-    count = ElementCount();
+    count = computed = ElementCount();
     for (size_t i = 0; i < c; ++i) {
       var.value = xs[i];
       const double v = Evaluate();
@@ -116,7 +117,7 @@ void Variant::ComputeFitness(bool all) {
       for (size_t i = 0; i < evaluated; ++i) {
         const double v = e.values[i];
         if (!std::isfinite(v)) {
-          evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated));
+          evaluations::Add(static_cast<std::uint64_t>(computed) * (start + evaluated));
           NonFiniteValue(all);
           return false;
         }
@@ -129,10 +130,11 @@ void Variant::ComputeFitness(bool all) {
       // thread's recent trials shared with this one.
       const size_t evaluated = e.program.CompileAndEvaluate(*child, xs.data(), c, e.values, true);
       count = e.program.NodeCount();
+      computed = count - e.program.ReusedNodeCount();
       if (!score(0, evaluated)) return;
     } else {
       e.program.Compile(*child);
-      count = e.program.NodeCount();
+      count = computed = e.program.NodeCount();
       // A chunk at a time, so that a goal of millions of points needs no
       // buffer of its size.
       for (size_t start = 0; start < c; start += kChunk) {
@@ -141,7 +143,7 @@ void Variant::ComputeFitness(bool all) {
       }
     }
   }
-  evaluations::Add(static_cast<std::uint64_t>(count) * c);
+  evaluations::Add(static_cast<std::uint64_t>(computed) * c);
   double mean = sum / static_cast<double>(c);
   if (mean < 0) mean = 0;
   const double sizeTerm = SizeTerm(count);

@@ -230,6 +230,7 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
   stackRegions_ = std::max(stackRegions_, depth + 1);
   const auto op = static_cast<std::uint32_t>(kind);
   const std::size_t codeMark = code_.size(), constMark = constants_.size(), extraMark = extras_.size();
+  const int nodeMark = nodeCount_ - 1;  // this node included
   // An operation on numbers only is worked out here, once, with the scalar
   // functions (whose values every lane would have had), and becomes a number.
   auto fixed = [&](std::uint32_t r) { return IsConst(r) && !constants_[r & kIndexMask].variable; };
@@ -267,6 +268,7 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
     const int entry = store_->Find(set, r.h1, r.h2);
     if (entry >= 0) {
       // Known values: the subtree's instructions and numbers are not needed.
+      reusedNodes_ += nodeCount_ - nodeMark;
       code_.resize(codeMark);
       constants_.resize(constMark);
       extras_.resize(extraMark);
@@ -319,6 +321,7 @@ void FlatProgram::Compile(const Element& root) {
   extras_.clear();
   stackRegions_ = 0;
   nodeCount_ = 0;
+  reusedNodes_ = 0;
   store_ = nullptr;
   Lay(Emit(*top, 0).region);
 }
@@ -346,6 +349,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   extras_.clear();
   stackRegions_ = 0;
   nodeCount_ = 0;
+  reusedNodes_ = 0;
   store_ = ownStore_.get();
   store_->current = set;
   store_->BeginCompile();

@@ -37,6 +37,9 @@ class FlatProgram {
 
   /// Number of nodes of the compiled tree (its ElementCount).
   int NodeCount() const { return nodeCount_; }
+  /// Nodes whose values the last CompileAndEvaluate took from an earlier
+  /// evaluation instead of computing them (0 after Compile).
+  int ReusedNodeCount() const { return reusedNodes_; }
 
   /// Values at xs[0 .. n) into out[0 .. n), a NaN as CanonicalNaN (like
   /// ElHolder::Evaluate). With `stopAtNonFinite`, stops
@@ -99,6 +102,7 @@ class FlatProgram {
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;
   int nodeCount_ = 0;
+  int reusedNodes_ = 0;
   SubtreeStore* store_ = nullptr;  ///< while compiling for CompileAndEvaluate
   struct StoreDeleter {
     void operator()(SubtreeStore* s) const;
