@@ -231,6 +231,7 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
   const auto op = static_cast<std::uint32_t>(kind);
   const std::size_t codeMark = code_.size(), constMark = constants_.size(), extraMark = extras_.size();
   const int nodeMark = nodeCount_ - 1;  // this node included
+  const int reusedMark = reusedNodes_;
   // An operation on numbers only is worked out here, once, with the scalar
   // functions (whose values every lane would have had), and becomes a number.
   auto fixed = [&](std::uint32_t r) { return IsConst(r) && !constants_[r & kIndexMask].variable; };
@@ -268,7 +269,7 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
     const int entry = store_->Find(set, r.h1, r.h2);
     if (entry >= 0) {
       // Known values: the subtree's instructions and numbers are not needed.
-      reusedNodes_ += nodeCount_ - nodeMark;
+      reusedNodes_ = reusedMark + (nodeCount_ - nodeMark);  // reuses within it included
       code_.resize(codeMark);
       constants_.resize(constMark);
       extras_.resize(extraMark);

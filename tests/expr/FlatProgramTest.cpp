@@ -264,6 +264,14 @@ TEST(FlatProgram, ReusedSubtreeValuesMatchTheTreeWalk) {
       t[0].value = xs[i];
       ASSERT_EQ(Bits(out[i]), Bits(full.Evaluate())) << "sin(x)+1 at " << xs[i];
     }
+    EXPECT_EQ(program.ReusedNodeCount(), 0);
+    // Nested known subtrees count once: sin(x) and sin(sin(x)) are both known.
+    ElHolder twice = Hold(Sin(Sin(X(t))), t);
+    ElHolder more = Hold(Plus(Sin(Sin(X(t))), C(1)), t);
+    program.CompileAndEvaluate(twice, xs.data(), xs.size(), out.data(), true);
+    program.CompileAndEvaluate(more, xs.data(), xs.size(), out.data(), true);
+    EXPECT_EQ(program.NodeCount(), 5);
+    EXPECT_EQ(program.ReusedNodeCount(), 3);
   }
   int mismatches = 0;
   const int trees = kTrees / 5;
@@ -281,6 +289,7 @@ TEST(FlatProgram, ReusedSubtreeValuesMatchTheTreeWalk) {
     const bool stop = k % 2 == 0 || xs.size() > FlatProgram::kBlock;
     const std::size_t evaluated = program.CompileAndEvaluate(v, xs.data(), xs.size(), out.data(), stop);
     ASSERT_EQ(program.NodeCount(), v.ElementCount());
+    ASSERT_LE(program.ReusedNodeCount(), program.NodeCount());
     for (std::size_t i = 0; i < evaluated; ++i) {
       t[0].value = xs[i];
       const double expected = v.Evaluate();
