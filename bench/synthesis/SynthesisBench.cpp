@@ -22,14 +22,15 @@ class Quiet final : public Reporter {
 const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
 
 // Arguments: the goal (index into kGoals), the number of workers, and whether
-// the evaluator reuses subtree values. "evals/s" counts the node evaluations
-// actually computed; "trials/s" is the search's speed either way.
+// the evaluator reuses subtree values. "evals/s" counts the node values the
+// formulas were judged by, "computed/s" those actually computed (the others
+// were reused).
 void BM_Workers(benchmark::State& state) {
   Quiet quiet;
   Reporter* previous = SetReporter(&quiet);
   FlatProgram::UseSubtreeReuse(state.range(2) != 0);
   ThRTable::RestartAll();
-  std::uint64_t processed = 0, evaluations = 0;
+  std::uint64_t processed = 0, evaluations = 0, computed = 0;
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
@@ -45,15 +46,18 @@ void BM_Workers(benchmark::State& state) {
     SynthesisController controller(doc);
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
+    const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
     if (!controller.Start()) state.SkipWithError("synthesis did not start");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     controller.Stop();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     processed += doc.stats.currentStats.processed;
     evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
+    computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
   }
   state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
+  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
   state.counters["evals/s/worker"] =
       benchmark::Counter(static_cast<double>(evaluations) / seconds / static_cast<double>(state.range(1)));
   SetReporter(previous);

@@ -57,15 +57,24 @@ PeriodStats LiveStats(Document& doc) {
   return s;
 }
 
+// Node evaluations of this run: judged, and of those computed (not reused).
+struct Evaluations {
+  std::uint64_t judged = 0, computed = 0;
+  static Evaluations Now() { return {Synthesis::EvaluationsTotal(), Synthesis::ComputedEvaluationsTotal()}; }
+  Evaluations Since(const Evaluations& start) const { return {judged - start.judged, computed - start.computed}; }
+};
+
 void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal,
-              std::uint64_t evaluations) {
+              const Evaluations& evaluations) {
   const PeriodStats s = LiveStats(doc);
   const Best best = FindBest(doc, controller);
   const double speed = seconds > 0 ? static_cast<double>(s.processed) / seconds : 0.0;
-  const double evalSpeed = seconds > 0 ? static_cast<double>(evaluations) / seconds : 0.0;
-  std::string line = Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s  %u improvements  best %.6f%%  %s",
-                            seconds, static_cast<unsigned long long>(s.processed), speed, evalSpeed,
-                            s.improvements, best.fitness * 100, best.text.c_str());
+  const double judged = seconds > 0 ? static_cast<double>(evaluations.judged) / seconds : 0.0;
+  const double computed = seconds > 0 ? static_cast<double>(evaluations.computed) / seconds : 0.0;
+  std::string line =
+      Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s (%.3g computed)  %u improvements  best %.6f%%  %s",
+             seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, s.improvements,
+             best.fitness * 100, best.text.c_str());
   if (terminal) {
     if (line.size() > 150) line = line.substr(0, 147) + "...";
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -127,7 +136,7 @@ int RunSearch(const CliArgs& args, bool json) {
   }
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
   const auto started = std::chrono::steady_clock::now();
-  const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
+  const Evaluations evaluationsBefore = Evaluations::Now();
   double lastPlain = 0;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(terminal ? 250 : 200));
@@ -139,10 +148,10 @@ int RunSearch(const CliArgs& args, bool json) {
       controller.AutosaveDone();
     }
     if (terminal) {
-      Progress(doc, controller, seconds, true, Synthesis::EvaluationsTotal() - evaluationsBefore);
+      Progress(doc, controller, seconds, true, Evaluations::Now().Since(evaluationsBefore));
     } else if (!json && seconds - lastPlain >= 10) {
       lastPlain = seconds;
-      Progress(doc, controller, seconds, false, Synthesis::EvaluationsTotal() - evaluationsBefore);
+      Progress(doc, controller, seconds, false, Evaluations::Now().Since(evaluationsBefore));
     }
     if (interrupted.load() || (limit > 0 && seconds >= limit)) {
       controller.Stop();  // as the Stop command: unfinished variants become pending
@@ -170,7 +179,8 @@ int RunSearch(const CliArgs& args, bool json) {
                {"stats",
                 {{"total", StatsJson(doc.stats.totalStats)},
                  {"current", StatsJson(doc.stats.currentStats)},
-                 {"evaluations", Synthesis::EvaluationsTotal() - evaluationsBefore}}},
+                 {"evaluations", Evaluations::Now().Since(evaluationsBefore).judged},
+                 {"computedEvaluations", Evaluations::Now().Since(evaluationsBefore).computed}}},
                {"pendings", doc.pendings.Count()}});
   } else {
     const PeriodStats& s = doc.stats.currentStats;

@@ -3,18 +3,25 @@
 #include <atomic>
 
 namespace {
-std::atomic<std::uint64_t> published{0};
+std::atomic<std::uint64_t> judgedTotal{0};
+std::atomic<std::uint64_t> computedTotal{0};
 }  // namespace
 
 namespace evaluations {
 
 void Publish() {
-  std::uint64_t& mine = Unpublished();
-  if (mine == 0) return;
-  published.fetch_add(mine, std::memory_order_relaxed);
-  mine = 0;
+  Counts& mine = Unpublished();
+  if (mine.judged == 0 && mine.computed == 0) return;
+  judgedTotal.fetch_add(mine.judged, std::memory_order_relaxed);
+  computedTotal.fetch_add(mine.computed, std::memory_order_relaxed);
+  mine = Counts();
 }
 
-std::uint64_t Total() { return published.load(std::memory_order_relaxed); }
+Counts Total() {
+  Counts c;
+  c.judged = judgedTotal.load(std::memory_order_relaxed);
+  c.computed = computedTotal.load(std::memory_order_relaxed);
+  return c;
+}
 
 }  // namespace evaluations

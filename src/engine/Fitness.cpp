@@ -103,7 +103,7 @@ void Variant::ComputeFitness(bool all) {
       var.value = xs[i];
       const double v = Evaluate();
       if (!std::isfinite(v)) {
-        evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1));
+        evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1), static_cast<std::uint64_t>(count) * (i + 1));
         NonFiniteValue(all);
         return;
       }
@@ -117,7 +117,8 @@ void Variant::ComputeFitness(bool all) {
       for (size_t i = 0; i < evaluated; ++i) {
         const double v = e.values[i];
         if (!std::isfinite(v)) {
-          evaluations::Add(static_cast<std::uint64_t>(computed) * (start + evaluated));
+          evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated),
+                           static_cast<std::uint64_t>(computed) * (start + evaluated));
           NonFiniteValue(all);
           return false;
         }
@@ -143,7 +144,7 @@ void Variant::ComputeFitness(bool all) {
       }
     }
   }
-  evaluations::Add(static_cast<std::uint64_t>(computed) * c);
+  evaluations::Add(static_cast<std::uint64_t>(count) * c, static_cast<std::uint64_t>(computed) * c);
   double mean = sum / static_cast<double>(c);
   if (mean < 0) mean = 0;
   const double sizeTerm = SizeTerm(count);

@@ -48,7 +48,8 @@ Synthesis::Synthesis(int index, const SynthesisParams& p, const GoalData& g, Res
       statistics(stats),
       pendingList(pendings) {}
 
-std::uint64_t Synthesis::EvaluationsTotal() { return evaluations::Total(); }
+std::uint64_t Synthesis::EvaluationsTotal() { return evaluations::Total().judged; }
+std::uint64_t Synthesis::ComputedEvaluationsTotal() { return evaluations::Total().computed; }
 
 void Synthesis::Entry() {
   evaluations::Discard();  // counts of this thread from before the run

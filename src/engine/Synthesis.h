@@ -59,8 +59,11 @@ class Synthesis {
   /// Variants processed since construction (for checks and the command-line tool).
   std::uint64_t ProcessedTotal() const { return processedTotal_.load(std::memory_order_relaxed); }
   /// Node evaluations (nodes times points) that all workers of the process
-  /// have made, published at every time slice and when a worker ends.
+  /// have judged formulas by, published at every time slice and when a worker
+  /// ends.
   static std::uint64_t EvaluationsTotal();
+  /// Of those, the ones computed rather than reused from an earlier trial.
+  static std::uint64_t ComputedEvaluationsTotal();
   Mutex& VariantLock() { return variantLock; }
 
   /// Ends the loop, as a stop request seen at once would, as soon as this many
