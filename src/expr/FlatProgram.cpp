@@ -205,6 +205,14 @@ void FlatProgram::StoreDeleter::operator()(SubtreeStore* s) const { delete s; }
 
 void FlatProgram::UseSubtreeReuse(bool on) { subtreeReuse.store(on, std::memory_order_relaxed); }
 
+void FlatProgram::AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2) {
+  Extra& e = extras_.emplace_back();  // in place, like Push
+  e.load = load;
+  e.entry = entry;
+  e.h1 = h1;
+  e.h2 = h2;
+}
+
 FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth) {
   ++nodeCount_;
   const int kind = node.kind;
@@ -273,12 +281,12 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
       code_.resize(codeMark);
       constants_.resize(constMark);
       extras_.resize(extraMark);
-      extras_.push_back({true, entry, r.h1, r.h2});
+      AddExtra(true, entry, r.h1, r.h2);
       r.region = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
       return r;
     }
     // Computed into a region of its own, to be kept after the evaluation.
-    extras_.push_back({false, -1, r.h1, r.h2});
+    AddExtra(false, -1, r.h1, r.h2);
     dst = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
   }
   Push(op, dst, a.region, b.region);

@@ -92,6 +92,7 @@ class FlatProgram {
 
   Operand Emit(const Element& node, std::uint32_t depth);
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
+  void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
   void Lay(std::uint32_t result);
   std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite, std::size_t width);
 
