@@ -55,7 +55,6 @@ void Synthesis::Entry() {
   evaluations::Discard();  // counts of this thread from before the run
   try {
     Run();
-    evaluations::Publish();
     exitedNormally.store(true);
   } catch (const std::exception& e) {
     errorText = e.what();
@@ -68,6 +67,7 @@ void Synthesis::Entry() {
     Locker lock(variantLock);
     working = false;
   }
+  evaluations::Publish();
 }
 
 void Synthesis::LockOrThrow(Mutex& m) {
