@@ -50,6 +50,10 @@ std::size_t RunCounting(Document& doc, const GoalData& goal, std::uint64_t trial
 TEST(TrialLoop, AllocatesNothingPerTrial) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "nodes come from the general allocator under the address sanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "nodes come from the general allocator under the address sanitizer";
+#endif
 #endif
   Document doc;
   doc.goal.settings.expressionSource = true;
