@@ -5,6 +5,7 @@
 
 #include "engine/Variant.h"
 #include "expr/Compiler.h"
+#include "expr/FlatProgram.h"
 #include "goal/GoalDefinition.h"
 
 namespace {
@@ -35,22 +36,28 @@ struct Fixture {
   }
 };
 
+// The two fitness figures judge the same tree again and again: reusing its
+// subtrees' values would skip all the work, so it is off for them.
 void BM_GetMainFitness20(benchmark::State& state) {
+  FlatProgram::UseSubtreeReuse(false);
   Fixture f;
   if (f.variant.ElementCount() != 20) state.SkipWithError("the tree does not have 20 nodes");
   for (auto _ : state) {
     f.variant.mainDirty = true;
     benchmark::DoNotOptimize(f.variant.GetMainFitness());
   }
+  FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_GetMainFitness20);
 
 void BM_GetFitness20(benchmark::State& state) {
+  FlatProgram::UseSubtreeReuse(false);
   Fixture f;
   for (auto _ : state) {
     f.variant.mainDirty = f.variant.allDirty = true;
     benchmark::DoNotOptimize(f.variant.GetFitness());
   }
+  FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_GetFitness20);
 
