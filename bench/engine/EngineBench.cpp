@@ -5,6 +5,7 @@
 
 #include "engine/Variant.h"
 #include "expr/Compiler.h"
+#include "expr/FlatProgram.h"
 #include "goal/GoalDefinition.h"
 
 namespace {
@@ -35,22 +36,28 @@ struct Fixture {
   }
 };
 
+// The two fitness figures judge the same tree again and again: reusing its
+// subtrees' values would skip all the work, so it is off for them.
 void BM_GetMainFitness20(benchmark::State& state) {
+  FlatProgram::UseSubtreeReuse(false);
   Fixture f;
   if (f.variant.ElementCount() != 20) state.SkipWithError("the tree does not have 20 nodes");
   for (auto _ : state) {
     f.variant.mainDirty = true;
     benchmark::DoNotOptimize(f.variant.GetMainFitness());
   }
+  FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_GetMainFitness20);
 
 void BM_GetFitness20(benchmark::State& state) {
+  FlatProgram::UseSubtreeReuse(false);
   Fixture f;
   for (auto _ : state) {
     f.variant.mainDirty = f.variant.allDirty = true;
     benchmark::DoNotOptimize(f.variant.GetFitness());
   }
+  FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_GetFitness20);
 
@@ -68,7 +75,9 @@ BENCHMARK(BM_CopyAndMutate20);
 
 // One trial of the worker loop: copy the best, mutate, judge on the goal
 // points, and on all points when it looks better.
+// Argument: 0 judges by walking the tree, 1 by the block evaluator.
 void BM_Trial20(benchmark::State& state) {
+  Variant::UseTreeEvaluation(state.range(0) == 0);
   Fixture f;
   const double best = f.variant.GetMainFitness();
   Variant trial;
@@ -84,7 +93,8 @@ void BM_Trial20(benchmark::State& state) {
   state.counters["trials/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["pretest passed"] =
       benchmark::Counter(static_cast<double>(improvements) / static_cast<double>(state.iterations()));
+  Variant::UseTreeEvaluation(false);
 }
-BENCHMARK(BM_Trial20);
+BENCHMARK(BM_Trial20)->Arg(0)->Arg(1)->ArgName("flat");
 
 }  // namespace

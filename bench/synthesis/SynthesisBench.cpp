@@ -1,5 +1,6 @@
-// Throughput of whole workers: trials (processed variants) per second with 1
-// and 2 workers on the goal x^3+x^2+x over [-1, 1], 100 points, APCF 4,
+// Throughput of whole workers: trials (processed variants) and node
+// evaluations (nodes times points) per second with 1 and 2 workers, on the
+// goals x^3+x^2+x and sin(x^2)*cos(x)-1 over [-1, 1], 100 points, APCF 4,
 // default parameters.
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "common/Log.h"
+#include "expr/FlatProgram.h"
 #include "synthesis/SynthesisController.h"
 
 namespace {
@@ -17,34 +19,53 @@ class Quiet final : public Reporter {
   void Log(LogLevel, const std::string&, int) override {}
 };
 
+const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
+
+// Arguments: the goal (index into kGoals), the number of workers, and whether
+// the evaluator reuses subtree values. "evals/s" counts the node values the
+// formulas were judged by, "computed/s" those actually computed (the others
+// were reused).
 void BM_Workers(benchmark::State& state) {
   Quiet quiet;
   Reporter* previous = SetReporter(&quiet);
+  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
   ThRTable::RestartAll();
-  std::uint64_t processed = 0;
+  std::uint64_t processed = 0, evaluations = 0, computed = 0;
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
     doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = "x^3+x^2+x";
+    doc.goal.settings.expression = kGoals[state.range(0)];
     doc.goal.settings.minX = -1;
     doc.goal.settings.maxX = 1;
     doc.goal.settings.pointsCount = 100;
     doc.goal.settings.apcf = 4;
     doc.goal.InputChanged();
-    doc.params.threadCount = static_cast<std::int32_t>(state.range(0));
+    doc.params.threadCount = static_cast<std::int32_t>(state.range(1));
     doc.params.lowPriority = 0;
     SynthesisController controller(doc);
     const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
+    const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
     if (!controller.Start()) state.SkipWithError("synthesis did not start");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     controller.Stop();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     processed += doc.stats.currentStats.processed;
+    evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
+    computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
   }
   state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
+  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
+  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
+  state.counters["evals/s/worker"] =
+      benchmark::Counter(static_cast<double>(evaluations) / seconds / static_cast<double>(state.range(1)));
   SetReporter(previous);
+  FlatProgram::UseSubtreeReuse(true);
 }
-BENCHMARK(BM_Workers)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Workers)
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->ArgNames({"goal", "workers", "reuse"})
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -92,13 +92,24 @@ PeriodStats LiveStats(Document& doc) {
   return s;
 }
 
-void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal) {
+// Node evaluations of this run: judged, and of those computed (not reused).
+struct Evaluations {
+  std::uint64_t judged = 0, computed = 0;
+  static Evaluations Now() { return {Synthesis::EvaluationsTotal(), Synthesis::ComputedEvaluationsTotal()}; }
+  Evaluations Since(const Evaluations& start) const { return {judged - start.judged, computed - start.computed}; }
+};
+
+void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal,
+              const Evaluations& evaluations) {
   const PeriodStats s = LiveStats(doc);
   const Best best = FindBest(doc, controller);
   const double speed = seconds > 0 ? static_cast<double>(s.processed) / seconds : 0.0;
-  std::string line = Format("%6.1f s  %llu processed  %.0f/s  %u improvements  best %.6f%%  %s", seconds,
-                            static_cast<unsigned long long>(s.processed), speed, s.improvements,
-                            best.fitness * 100, best.text.c_str());
+  const double judged = seconds > 0 ? static_cast<double>(evaluations.judged) / seconds : 0.0;
+  const double computed = seconds > 0 ? static_cast<double>(evaluations.computed) / seconds : 0.0;
+  std::string line =
+      Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s (%.3g computed)  %u improvements  best %.6f%%  %s",
+             seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, s.improvements,
+             best.fitness * 100, best.text.c_str());
   if (terminal) {
     if (line.size() > 150) line = line.substr(0, 147) + "...";
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -175,6 +186,7 @@ int RunSearch(const CliArgs& args, bool json) {
   }
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
   const auto started = std::chrono::steady_clock::now();
+  const Evaluations evaluationsBefore = Evaluations::Now();
   double lastPlain = 0;
   bool interrupted = false;
   for (;;) {
@@ -187,10 +199,10 @@ int RunSearch(const CliArgs& args, bool json) {
       controller.AutosaveDone();
     }
     if (terminal) {
-      Progress(doc, controller, seconds, true);
+      Progress(doc, controller, seconds, true, Evaluations::Now().Since(evaluationsBefore));
     } else if (!json && seconds - lastPlain >= 10) {
       lastPlain = seconds;
-      Progress(doc, controller, seconds, false);
+      Progress(doc, controller, seconds, false, Evaluations::Now().Since(evaluationsBefore));
     }
     if (interrupted || (limit > 0 && seconds >= limit)) {
       controller.Stop();  // as the Stop command: unfinished variants become pending
@@ -213,7 +225,11 @@ int RunSearch(const CliArgs& args, bool json) {
     nlohmann::json pendings = nlohmann::json::array();
     for (const auto& p : doc.pendings.All()) pendings.push_back(PendingJson(*p));
     PrintJson({{"results", results},
-               {"stats", {{"total", StatsJson(doc.stats.totalStats)}, {"current", StatsJson(doc.stats.currentStats)}}},
+               {"stats",
+                {{"total", StatsJson(doc.stats.totalStats)},
+                 {"current", StatsJson(doc.stats.currentStats)},
+                 {"evaluations", Evaluations::Now().Since(evaluationsBefore).judged},
+                 {"computedEvaluations", Evaluations::Now().Since(evaluationsBefore).computed}}},
                {"pendings", pendings},
                {"best", BestJson(FindBestFormula(doc))}});
   } else {

@@ -1,9 +1,14 @@
 // Fitness: mean closeness to the goal points combined with a small reward for
 // short formulas.
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
+#include "engine/Evaluations.h"
 #include "engine/Variant.h"
+#include "expr/FlatProgram.h"
 
 namespace {
 
@@ -17,7 +22,36 @@ double SizeTerm(int k) {
   return 1.0 / power;
 }
 
+// The program and the value buffer of this thread's fitness evaluations; they
+// keep their storage from trial to trial.
+constexpr size_t kChunk = FlatProgram::kChunkLimit;
+
+struct Evaluator {
+  FlatProgram program;
+  double values[kChunk];
+};
+
+Evaluator& ThreadEvaluator() {
+  thread_local Evaluator evaluator;
+  return evaluator;
+}
+
+std::atomic<bool> treeEvaluation{false};
+
 }  // namespace
+
+void Variant::UseTreeEvaluation(bool on) { treeEvaluation.store(on, std::memory_order_relaxed); }
+
+void Variant::NonFiniteValue(bool all) {
+  if (all) {
+    mainScore = mainFitness = allScore = fitness = 0.0;
+  } else {
+    mainScore = mainFitness = 0.0;
+    nonFinite = true;
+  }
+  rangeKnown = true;
+  rangeOk = false;
+}
 
 double Variant::PointScore(double v, double y, double range) const {
   const double d = std::fabs(v - y);
@@ -58,27 +92,62 @@ void Variant::ComputeFitness(bool all) {
     return;
   }
   const double range = goal->yMax - goal->yMin;
-  Variable& var = (*evalVariables)[0];
   double sum = 0.0;
-  for (size_t i = 0; i < c; ++i) {
-    var.value = xs[i];
-    const double v = Evaluate();
-    if (!std::isfinite(v)) {
-      if (all) {
-        mainScore = mainFitness = allScore = fitness = 0.0;
-      } else {
-        mainScore = mainFitness = 0.0;
-        nonFinite = true;
+  int count;     // nodes of the tree, for the size term
+  int computed;  // nodes computed at each point (the others' values were reused)
+  if (treeEvaluation.load(std::memory_order_relaxed)) {
+    // The reference: the tree walked point by point.
+    Variable& var = (*evalVariables)[0];
+    count = computed = ElementCount();
+    for (size_t i = 0; i < c; ++i) {
+      var.value = xs[i];
+      const double v = Evaluate();
+      if (!std::isfinite(v)) {
+        evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1), static_cast<std::uint64_t>(count) * (i + 1));
+        NonFiniteValue(all);
+        return;
       }
-      rangeKnown = true;
-      rangeOk = false;
-      return;
+      sum += PointScore(v, ys[i], range);
     }
-    sum += PointScore(v, ys[i], range);
+  } else {
+    Evaluator& e = ThreadEvaluator();
+    // Adds the scores of `evaluated` values of points from `start` on; false
+    // at a non-finite value.
+    auto score = [&](size_t start, size_t evaluated) {
+      for (size_t i = 0; i < evaluated; ++i) {
+        const double v = e.values[i];
+        if (!std::isfinite(v)) {
+          evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated),
+                           static_cast<std::uint64_t>(computed) * (start + evaluated));
+          NonFiniteValue(all);
+          return false;
+        }
+        sum += PointScore(v, ys[start + i], range);
+      }
+      return true;
+    };
+    if (c <= kChunk) {
+      // The usual case: one chunk, reusing the values of subtrees that this
+      // thread's recent trials shared with this one.
+      const size_t evaluated = e.program.CompileAndEvaluate(*child, xs.data(), c, e.values, true);
+      count = e.program.NodeCount();
+      computed = count - e.program.ReusedNodeCount();
+      if (!score(0, evaluated)) return;
+    } else {
+      e.program.Compile(*child);
+      count = computed = e.program.NodeCount();
+      // A chunk at a time, so that a goal of millions of points needs no
+      // buffer of its size.
+      for (size_t start = 0; start < c; start += kChunk) {
+        const size_t m = std::min(kChunk, c - start);
+        if (!score(start, e.program.Evaluate(xs.data() + start, m, e.values, true))) return;
+      }
+    }
   }
+  evaluations::Add(static_cast<std::uint64_t>(count) * c, static_cast<std::uint64_t>(computed) * c);
   double mean = sum / static_cast<double>(c);
   if (mean < 0) mean = 0;
-  const double sizeTerm = SizeTerm(ElementCount());
+  const double sizeTerm = SizeTerm(count);
   if (all) {
     const double n = static_cast<double>(goal->x.size()), m = static_cast<double>(c);
     allScore = (n * mainScore + m * mean) / (n + m);
@@ -93,13 +162,17 @@ void Variant::ComputeFitness(bool all) {
 VariantDifferences Variant::Differences() const {
   VariantDifferences d;
   if (!goal || !child) return d;
-  Variable& var = (*evalVariables)[0];
+  Evaluator& e = ThreadEvaluator();
+  e.program.Compile(*child);
   auto add = [&](const std::vector<double>& xs, const std::vector<double>& ys, double& sum) {
-    for (size_t i = 0; i < xs.size(); ++i) {
-      var.value = xs[i];
-      const double diff = std::fabs(Evaluate() - ys[i]);
-      if (diff > d.maxDifference) d.maxDifference = diff;
-      sum += diff;
+    for (size_t start = 0; start < xs.size(); start += kChunk) {
+      const size_t m = std::min(kChunk, xs.size() - start);
+      e.program.Evaluate(xs.data() + start, m, e.values);
+      for (size_t i = 0; i < m; ++i) {
+        const double diff = std::fabs(e.values[i] - ys[start + i]);
+        if (diff > d.maxDifference) d.maxDifference = diff;
+        sum += diff;
+      }
     }
   };
   add(goal->x, goal->y, d.mainDifferenceSum);

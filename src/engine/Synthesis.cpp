@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/SomeError.h"
+#include "engine/Evaluations.h"
 #include "synthesis/PendingList.h"
 #include "synthesis/ResultsStore.h"
 #include "synthesis/StatData.h"
@@ -47,7 +48,11 @@ Synthesis::Synthesis(int index, const SynthesisParams& p, const GoalData& g, Res
       statistics(stats),
       pendingList(pendings) {}
 
+std::uint64_t Synthesis::EvaluationsTotal() { return evaluations::Total().judged; }
+std::uint64_t Synthesis::ComputedEvaluationsTotal() { return evaluations::Total().computed; }
+
 void Synthesis::Entry() {
+  evaluations::Discard();  // counts of this thread from before the run
   try {
     Run();
     exitedNormally.store(true);
@@ -62,6 +67,7 @@ void Synthesis::Entry() {
     Locker lock(variantLock);
     working = false;
   }
+  evaluations::Publish();
 }
 
 void Synthesis::LockOrThrow(Mutex& m) {
@@ -75,6 +81,7 @@ void Synthesis::ToDocument(Variant& v) {
 }
 
 void Synthesis::WriteStats(const RoundCounters& c, bool withFitness) {
+  evaluations::Publish();
   ThreadStats& entry = statistics.Thread(threadIndex);
   LockOrThrow(entry.lock);
   Held held(entry.lock);
@@ -171,6 +178,11 @@ void Synthesis::Run() {
       current.randUniform = uniform;
       int rejected = 0;
       for (;;) {
+        if (TrialLimitReached()) {
+          WriteStats(c, false);
+          Accumulate();
+          return;
+        }
         current.Regenerate();
         Process(c);
         if (rangeCheck && !current.CheckRange(false)) {
@@ -235,6 +247,7 @@ void Synthesis::Run() {
             if (rangeCheck && !trial.CheckRange(true)) {
               ++c.rangecheckErrors;
             } else if (trial.GetFitness() > current.GetFitness()) {
+              if (onImprovement) onImprovement(current, trial);
               LockOrThrow(variantLock);
               Held held(variantLock);
               current = trial;
@@ -286,6 +299,15 @@ void Synthesis::Run() {
               return;
             }
           }
+        }
+        if (TrialLimitReached()) {
+          WriteStats(c, true);
+          LockOrThrow(variantLock);
+          Held held(variantLock);
+          progressClock.Pause();
+          held.Release();
+          Accumulate();
+          return;
         }
         if (--cycles <= 0) break;  // start again from the running best
       }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,21 @@ class Synthesis {
   std::string ErrorText() const { return errorText; }
   /// Variants processed since construction (for checks and the command-line tool).
   std::uint64_t ProcessedTotal() const { return processedTotal_.load(std::memory_order_relaxed); }
+  /// Node evaluations (nodes times points) that all workers of the process
+  /// have judged formulas by, published at every time slice and when a worker
+  /// ends.
+  static std::uint64_t EvaluationsTotal();
+  /// Of those, the ones computed rather than reused from an earlier trial.
+  static std::uint64_t ComputedEvaluationsTotal();
   Mutex& VariantLock() { return variantLock; }
+
+  /// Ends the loop, as a stop request seen at once would, as soon as this many
+  /// variants have been processed since construction (0: no limit). Lets a
+  /// test run an exact number of trials; may be set from another thread.
+  void SetTrialLimit(std::uint64_t n) { trialLimit_.store(n, std::memory_order_relaxed); }
+  /// Called in the worker thread with the running best and the trial that is
+  /// about to replace it, for every improvement. Set before the thread starts.
+  std::function<void(const Variant& best, const Variant& trial)> onImprovement;
 
  private:
   struct RoundCounters {
@@ -69,6 +84,10 @@ class Synthesis {
   void Process(RoundCounters& c) {
     ++c.processed;
     processedTotal_.fetch_add(1, std::memory_order_relaxed);
+  }
+  bool TrialLimitReached() const {
+    const std::uint64_t limit = trialLimit_.load(std::memory_order_relaxed);
+    return limit != 0 && processedTotal_.load(std::memory_order_relaxed) >= limit;
   }
   void WriteStats(const RoundCounters& c, bool withFitness);
   void Accumulate();
@@ -100,4 +119,5 @@ class Synthesis {
   std::string errorText;
   std::atomic<bool> stopRequested_{false};
   std::atomic<std::uint64_t> processedTotal_{0};
+  std::atomic<std::uint64_t> trialLimit_{0};
 };

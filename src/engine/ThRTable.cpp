@@ -71,8 +71,15 @@ std::uint32_t DrawWord() {
 
 template <int K>
 double DrawUniform(double a, double b) {
-  // Formed in extended precision, rounded once to double.
-  const long double u = static_cast<long double>(DrawWord<K>()) / 4294967296.0L;
+  const std::uint32_t w = DrawWord<K>();
+  // Over [0, 1] (the mutation walk's draw at every node) the value is w / 2^32
+  // exactly, which a double holds: the same result as the general formula,
+  // without extended-precision arithmetic.
+  if (a == 0.0 && b == 1.0) return static_cast<double>(w) * (1.0 / 4294967296.0);
+  // Formed in extended precision, rounded once to double. Scaling by 2^-32 is
+  // exact, so the product equals the quotient by 2^32 and costs less.
+  constexpr long double kScale = 1.0L / 4294967296.0L;
+  const long double u = static_cast<long double>(w) * kScale;
   return static_cast<double>(a + u * (static_cast<long double>(b) - a));
 }
 

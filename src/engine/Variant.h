@@ -86,6 +86,10 @@ class Variant : public ElHolder {
   /// Computes the values over the goal points (all = false) or over all points.
   void ComputeFitness(bool all);
   VariantDifferences Differences() const;
+  /// Makes every fitness evaluation of the process walk the tree point by
+  /// point (the reference the block evaluator is checked against) instead of
+  /// running the compiled program over the points. For tests and benchmarks.
+  static void UseTreeEvaluation(bool on);
 
   bool mainDirty = true;
   bool allDirty = true;
@@ -113,6 +117,9 @@ class Variant : public ElHolder {
     mainDirty = allDirty = false;
   }
   void TweakConstant(ElConst& c);
+  /// A non-finite value at a point: the values of this evaluation become 0
+  /// and the rangecheck is recorded as failed.
+  void NonFiniteValue(bool all);
   double PointScore(double v, double y, double range) const;
 };
 

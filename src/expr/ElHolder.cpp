@@ -6,11 +6,12 @@
 
 #include "common/Log.h"
 
-ElHolder::ElHolder(std::unique_ptr<Element> root, const VariableTable* table) : variables(table) {
+ElHolder::ElHolder(std::unique_ptr<Element> root, const VariableTable* table)
+    : ElOpFn1(kOpHolder), variables(table) {
   child = std::move(root);
 }
 
-ElHolder::ElHolder(const ElHolder& other) : ElOpFn1(), ThRTable() {
+ElHolder::ElHolder(const ElHolder& other) : ElOpFn1(kOpHolder), ThRTable() {
   if (other.child) child = other.child->Clone();
   CopyFields(other);
 }

@@ -15,7 +15,7 @@
 /// require one, except Save (which refuses an empty holder) and the text forms.
 class ElHolder : public ElOpFn1, public ThRTable {
  public:
-  ElHolder() = default;
+  ElHolder() : ElOpFn1(kOpHolder) {}
   /// Takes ownership of `root`; the tree's variable nodes should refer to `table`.
   ElHolder(std::unique_ptr<Element> root, const VariableTable* table);
   /// Deep copy of the tree (its variable nodes keep the source's table) and of
@@ -26,7 +26,13 @@ class ElHolder : public ElOpFn1, public ThRTable {
 
   /// A new plain ElHolder with a deep copy of the tree and all holder fields.
   std::unique_ptr<Element> Clone() const override;
-  double Evaluate() const override { return child->Evaluate(); }
+  /// The root's value; a NaN comes back as the one quiet NaN of
+  /// CanonicalNaN, whatever sign the operations gave it, so that every way of
+  /// evaluating a formula gives the same bits.
+  double Evaluate() const override {
+    const double v = child->Evaluate();
+    return v == v ? v : CanonicalNaN();
+  }
   int TypeCode() const override { return kOpHolder; }
   int ElementCount() const override { return child->ElementCount(); }
   std::string Label() const override { return "elh"; }

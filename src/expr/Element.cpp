@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/Log.h"
+#include "expr/MathFunctions.h"
 
 // ---------------------------------------------------------------- Clone
 
@@ -31,6 +32,8 @@ std::unique_ptr<Element> ElOpFn2::Clone() const {
 int ElOpFn1::NodeClass() const { return OperationTable[TypeCode()].isOperator ? 2 : 3; }
 
 // ---------------------------------------------------------------- Evaluate
+// The functions are those of MathFunctions.h, which the block evaluator
+// (FlatProgram) matches bit for bit.
 
 double ElNeg::Evaluate() const { return -child->Evaluate(); }
 
@@ -39,7 +42,7 @@ double ElPow::Evaluate() const {
   const double exponent = right->Evaluate();
   // Any infinite or NaN operand gives negative infinity, not the limit.
   if (!std::isfinite(base) || !std::isfinite(exponent)) return -HUGE_VAL;
-  return std::pow(base, exponent);
+  return fzmath::Pow(base, exponent);
 }
 
 double ElMult::Evaluate() const {
@@ -62,16 +65,16 @@ double ElMinus::Evaluate() const {
   return l - right->Evaluate();
 }
 
-double ElSin::Evaluate() const { return std::sin(child->Evaluate()); }
-double ElCos::Evaluate() const { return std::cos(child->Evaluate()); }
-double ElTan::Evaluate() const { return std::tan(child->Evaluate()); }
-double ElASin::Evaluate() const { return std::asin(child->Evaluate()); }
-double ElACos::Evaluate() const { return std::acos(child->Evaluate()); }
+double ElSin::Evaluate() const { return fzmath::Sin(child->Evaluate()); }
+double ElCos::Evaluate() const { return fzmath::Cos(child->Evaluate()); }
+double ElTan::Evaluate() const { return fzmath::Tan(child->Evaluate()); }
+double ElASin::Evaluate() const { return fzmath::ASin(child->Evaluate()); }
+double ElACos::Evaluate() const { return fzmath::ACos(child->Evaluate()); }
 
 double ElATan::Evaluate() const {
   const double v = child->Evaluate();
   // Infinite or NaN argument: negative infinity, not the limit.
-  return std::isfinite(v) ? std::atan(v) : -HUGE_VAL;
+  return std::isfinite(v) ? fzmath::ATan(v) : -HUGE_VAL;
 }
 
 double ElSqrt::Evaluate() const { return std::sqrt(child->Evaluate()); }
@@ -79,11 +82,11 @@ double ElSqrt::Evaluate() const { return std::sqrt(child->Evaluate()); }
 double ElExp::Evaluate() const {
   const double v = child->Evaluate();
   // Infinite or NaN argument: positive infinity, also for -inf.
-  return std::isfinite(v) ? std::exp(v) : HUGE_VAL;
+  return std::isfinite(v) ? fzmath::Exp(v) : HUGE_VAL;
 }
 
-double ElLog::Evaluate() const { return std::log10(child->Evaluate()); }
-double ElLn::Evaluate() const { return std::log(child->Evaluate()); }
+double ElLog::Evaluate() const { return fzmath::Log10(child->Evaluate()); }
+double ElLn::Evaluate() const { return fzmath::Ln(child->Evaluate()); }
 
 // ---------------------------------------------------------------- Save
 

@@ -3,10 +3,14 @@
 // variables of a VariableTable, owned by an ElHolder (ElHolder.h). Operation
 // nodes own their children; copies are always deep.
 
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include "expr/NodePool.h"
 #include "expr/OperationTable.h"
 #include "expr/VariableTable.h"
 
@@ -15,10 +19,18 @@
 /// tree operations stay well within a thread's stack.
 constexpr int kMaxTreeDepth = 10000;
 
+/// The NaN that a formula's value is when it is not a number (positive sign,
+/// quiet, no payload): the sign of a NaN depends on how it was computed.
+inline double CanonicalNaN() { return std::numeric_limits<double>::quiet_NaN(); }
+
 /// Base of all nodes. The virtual operations keep this order in every class.
 class Element {
  public:
   virtual ~Element() = default;
+  /// Nodes live in the node pool (NodePool.h): copying and mutating trees
+  /// reuses storage instead of calling the general allocator.
+  static void* operator new(std::size_t size) { return nodepool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { nodepool::Free(p, size); }
   /// A new deep copy of the node and its subtree.
   virtual std::unique_ptr<Element> Clone() const = 0;
   /// Value at the variables' current values; never fails: domain errors give
@@ -49,12 +61,24 @@ class Element {
   virtual void AppendText(std::string& out) const = 0;
   /// Appends Markup() to `out`.
   virtual void AppendMarkup(std::string& out) const = 0;
+
+  /// The node's kind, readable without a virtual call (the block compiler
+  /// walks whole trees for every trial): the operation code 0 to 15,
+  /// kOpHolder, or kKindConst / kKindVar.
+  const std::int8_t kind;
+  static constexpr std::int8_t kKindConst = -1;
+  static constexpr std::int8_t kKindVar = -2;
+
+ protected:
+  explicit Element(int nodeKind) : kind(static_cast<std::int8_t>(nodeKind)) {}
+  Element(const Element& other) = default;
+  Element& operator=(const Element&) { return *this; }  // a node keeps its kind
 };
 
 /// A number.
 class ElConst final : public Element {
  public:
-  explicit ElConst(double v) : value(v) {}
+  explicit ElConst(double v) : Element(kKindConst), value(v) {}
   std::unique_ptr<Element> Clone() const override;
   double Evaluate() const override { return value; }
   bool IsConstant() const override { return true; }
@@ -74,7 +98,7 @@ class ElConst final : public Element {
 /// A variable of a VariableTable (not owned).
 class ElVar final : public Element {
  public:
-  ElVar(const VariableTable* table, unsigned index) : variables(table), index(index) {}
+  ElVar(const VariableTable* table, unsigned index) : Element(kKindVar), variables(table), index(index) {}
   std::unique_ptr<Element> Clone() const override;
   double Evaluate() const override { return (*variables)[index].value; }
   int NodeClass() const override { return 1; }
@@ -94,6 +118,7 @@ class ElVar final : public Element {
 /// Base of the one-child operations (unary minus and the functions) and of ElHolder.
 class ElOpFn1 : public Element {
  public:
+  explicit ElOpFn1(int code) : Element(code) {}
   /// A fresh node of the same code (OperationTable) with a clone of the child.
   std::unique_ptr<Element> Clone() const override;
   bool IsConstant() const override { return child->IsConstant(); }
@@ -111,6 +136,7 @@ class ElOpFn1 : public Element {
 /// Base of the two-child operations.
 class ElOpFn2 : public Element {
  public:
+  explicit ElOpFn2(int code) : Element(code) {}
   std::unique_ptr<Element> Clone() const override;
   bool IsConstant() const override { return left->IsConstant() && right->IsConstant(); }
   int NodeClass() const override { return 2; }
@@ -129,6 +155,7 @@ class ElOpFn2 : public Element {
 #define FZ_DECLARE_OPERATION(Class, Base, Code)                          \
   class Class final : public Base {                                      \
    public:                                                               \
+    Class() : Base(Code) {}                                              \
     int TypeCode() const override { return Code; }                       \
     double Evaluate() const override;                                    \
     void ValueRange(double& lower, double& upper) const override;        \

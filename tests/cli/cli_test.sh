@@ -139,6 +139,7 @@ pend=$(echo "$out" | json 'len(d["pendings"])')
 "$cli" dump --json "$tmp/s.flx" >"$tmp/dump.json" 2>/dev/null
 check "search saved its pending variants" "$pend" "$(grep -o '"elapsedMs"' "$tmp/dump.json" | wc -l)"
 run search --json --project "$tmp/s.flx" --seconds 0.6 --threads 1
+check "search json counts node evaluations" "yes" "$(echo "$out" | grep -Eq '"evaluations":[1-9][0-9]*' && echo yes)"
 check "search resumes a project" 0 $status
 check "resumed run counted a second period" "yes" \
   "$("$cli" dump --json "$tmp/s.flx" | grep -Eq '"total":\{"improvements":[0-9]+,"processed":[1-9]' && echo yes)"

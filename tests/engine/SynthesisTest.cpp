@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "document/Document.h"
@@ -16,17 +20,19 @@ using namespace std::chrono_literals;
 struct Fixture {
   Document doc;
   const GoalData* goal = nullptr;
-  Fixture() {
+  explicit Fixture(const char* expression = "x^2", double minX = -1, double maxX = 1, int points = 10,
+                   int apcf = 0) {
     ThRTable::RestartAll();
     doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = "x^2";
-    doc.goal.settings.minX = -1;
-    doc.goal.settings.maxX = 1;
-    doc.goal.settings.pointsCount = 10;
+    doc.goal.settings.expression = expression;
+    doc.goal.settings.minX = minX;
+    doc.goal.settings.maxX = maxX;
+    doc.goal.settings.pointsCount = points;
+    doc.goal.settings.apcf = apcf;
     doc.goal.InputChanged();
     goal = doc.goal.GetGoal(true);
-    doc.variables[0].min = -1;
-    doc.variables[0].max = 1;
+    doc.variables[0].min = minX;
+    doc.variables[0].max = maxX;
     doc.stats.StartPeriod(1);
   }
   void AddPending(const char* text) {
@@ -109,4 +115,114 @@ TEST(Synthesis, LockFailureThrowsTheProgramsError) {
   w.VariantLock().InjectFailures(1);
   EXPECT_EQ(w.TakePending(), nullptr);
   EXPECT_EQ(log.Texts(LogLevel::SysError), std::vector<std::string>{"Can't lock Mutex"});
+}
+
+// Only a strictly higher fitness replaces the running best: equal trials are
+// common (a swapped sum, a constant tweaked in a dead branch) and accepting
+// them would count each as an improvement.
+TEST(Synthesis, AnEqualTrialIsNotAnImprovement) {
+  Fixture f("sin(3*x)+x", -2, 2, 20, 3);
+  ASSERT_NE(f.goal, nullptr);
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  int improvements = 0, notHigher = 0;
+  w.onImprovement = [&](const Variant& best, const Variant& trial) {
+    ++improvements;
+    if (!(trial.fitness > best.fitness)) ++notHigher;
+  };
+  w.SetTrialLimit(30000);
+  w.Entry();
+  EXPECT_TRUE(w.ExitedNormally());
+  EXPECT_GT(improvements, 0);
+  EXPECT_EQ(notHigher, 0);
+  EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
+}
+
+// Rangecheck failures in the fresh phase use up the slice countdown without
+// refilling it; the improvement phase must still reach its time slices, where
+// it notices a stop request.
+TEST(Synthesis, StopIsSeenAfterTheFreshPhaseFailedTheRangecheck) {
+  Fixture f("100+x", 0, 1, 10);
+  ASSERT_NE(f.goal, nullptr);
+  f.doc.params.rangeCheck = 1;
+  f.doc.params.restartByTime = 1;
+  f.doc.params.restartValue = 1000000;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    w.Entry();
+    done = true;
+  });
+  // Let it find a starting variant and improve it for a while.
+  const auto working = std::chrono::steady_clock::now() + 20s;
+  while (w.CurrentFitness() == 0 && std::chrono::steady_clock::now() < working) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(300ms);
+  w.RequestStop();
+  // A generous watchdog: a worker that never looks at its clock is ended by
+  // the trial limit so that the test can fail instead of hanging.
+  const auto watchdog = std::chrono::steady_clock::now() + 30s;
+  while (!done && std::chrono::steady_clock::now() < watchdog) std::this_thread::sleep_for(10ms);
+  const bool stoppedByRequest = done;
+  if (!stoppedByRequest) w.SetTrialLimit(1);
+  t.join();
+  EXPECT_TRUE(stoppedByRequest);
+  EXPECT_TRUE(w.ExitedNormally());
+  EXPECT_GT(f.doc.stats.currentStats.rangecheckErrors, 0u);
+}
+
+namespace {
+
+// What a worker did in a fixed number of trials.
+struct RunRecord {
+  std::vector<std::string> accepted;  // each improvement's text and fitness bits
+  std::uint64_t processed = 0;
+  std::uint32_t improvements = 0, rangecheckErrors = 0;
+};
+
+std::string Describe(const Variant& v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v.fitness, sizeof bits);
+  return v.Text() + " " + std::to_string(bits);
+}
+
+RunRecord RunTrials(const char* goal, int apcf, bool treeEvaluation) {
+  Fixture f(goal, -1, 1, 20, apcf);
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;  // one round: where a round ends depends on the clock
+  // The same random words for both runs.
+  ThRTable::SeedWith(4242);
+  ThRTable::SetWrapCounter(0);
+  ThRTable::RestartAll();
+  Variant::UseTreeEvaluation(treeEvaluation);
+  RunRecord r;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.onImprovement = [&](const Variant&, const Variant& trial) { r.accepted.push_back(Describe(trial)); };
+  w.SetTrialLimit(40000);
+  w.Entry();
+  Variant::UseTreeEvaluation(false);
+  EXPECT_TRUE(w.ExitedNormally());
+  r.processed = f.doc.stats.currentStats.processed;
+  r.improvements = f.doc.stats.currentStats.improvements;
+  r.rangecheckErrors = f.doc.stats.currentStats.rangecheckErrors;
+  return r;
+}
+
+}  // namespace
+
+// With the same seed and goal, one worker judging by the block evaluator
+// accepts the same variants, in the same order and with the same fitness to the
+// bit, and counts the same, as one judging by walking the tree.
+TEST(Synthesis, BlockEvaluationAcceptsWhatTheTreeWalkAccepts) {
+  for (const char* goal : {"x^3+x^2+x", "sin(x^2)*cos(x)-1"}) {
+    const RunRecord reference = RunTrials(goal, 3, true);
+    const RunRecord fast = RunTrials(goal, 3, false);
+    EXPECT_GT(reference.accepted.size(), 10u) << goal;
+    EXPECT_EQ(fast.processed, reference.processed) << goal;
+    EXPECT_EQ(fast.improvements, reference.improvements) << goal;
+    EXPECT_EQ(fast.rangecheckErrors, reference.rangecheckErrors) << goal;
+    const size_t common = std::min(fast.accepted.size(), reference.accepted.size());
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(fast.accepted[i], reference.accepted[i]) << goal << " #" << i;
+    EXPECT_EQ(fast.accepted.size(), reference.accepted.size()) << goal;
+  }
 }

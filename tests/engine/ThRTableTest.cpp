@@ -128,3 +128,17 @@ TEST(ThRTable, WorkersDrawConcurrentlyThroughRefills) {
   // Each stream jumped at least twice: 16 jumps or more, so a refill ran.
   EXPECT_FALSE(quiet.Texts(LogLevel::Verbose).empty());
 }
+
+// Draws over [0, 1] take a shorter way; they equal the general formula in
+// extended precision for every word (checked over a table's worth of them).
+TEST(ThRTable, UnitDrawsEqualTheExtendedPrecisionFormula) {
+  const auto uniform = ThRTable::UniformFunction(ThRTable::kCommonStream);
+  ThRTable::SeedWith(77);
+  ThRTable::SetReadPosition(ThRTable::kCommonStream, 0);
+  for (std::size_t i = 0; i < 200000; ++i) {
+    const long double u = static_cast<long double>(ThRTable::Word(i)) / 4294967296.0L;
+    const auto expected = static_cast<double>(0.0L + u * (1.0L - 0.0L));
+    ASSERT_EQ(uniform(0.0, 1.0), expected) << i;
+  }
+  EXPECT_EQ(uniform(-0.0, 1.0), static_cast<double>(static_cast<long double>(ThRTable::Word(200000)) / 4294967296.0L));
+}

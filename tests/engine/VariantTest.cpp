@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/Variant.h"
 #include "expr/Compiler.h"
@@ -263,4 +265,47 @@ TEST(Variant, ReprocessFollowsTheChangeFlags) {
   Variant same = Judged("x", g.data(), t);
   same.Reprocess(0);
   EXPECT_TRUE(same.allDirty);
+}
+
+// The fitness and the differences come out the same, to the bit, whether the
+// tree is walked point by point or the block evaluator runs, also over goals
+// longer than the evaluator's chunk and with a pole at a point of a later
+// chunk (goal points) or between goal points (additional points).
+TEST(Variant, BlockAndTreeEvaluationGiveTheSameFitness) {
+  Goal goal("sin(3*x)+x", -2, 2, 3000, 1);
+  char pole[64], between[64];
+  std::snprintf(pole, sizeof pole, "1/(x-%.17g)", goal.data()->x[2500]);
+  std::snprintf(between, sizeof between, "1/(x-%.17g)", goal.data()->additionalX[1800]);
+  const char* const formulas[] = {"sin(3*x)+x^2", "atan(x*7)-exp(x)/3", pole, between, "x^0.5"};
+  for (const char* formula : formulas) {
+    struct Judgement {
+      double fitness, allScore, mainFitness, mainScore;
+      bool nonFinite, rangeKnown, rangeOk;
+      VariantDifferences d;
+    } j[2];
+    for (int tree = 0; tree < 2; ++tree) {
+      Variant::UseTreeEvaluation(tree == 1);
+      Variant v = Judged(formula, goal.data(), goal.table);
+      j[tree] = {v.GetFitness(), v.GetAllScore(), v.GetMainFitness(), v.GetMainScore(),
+                 v.nonFinite, v.rangeKnown, v.rangeOk, v.Differences()};
+    }
+    Variant::UseTreeEvaluation(false);
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    EXPECT_TRUE(same(j[0].fitness, j[1].fitness)) << formula << ": " << j[0].fitness << " " << j[1].fitness;
+    EXPECT_TRUE(same(j[0].allScore, j[1].allScore)) << formula;
+    EXPECT_TRUE(same(j[0].mainFitness, j[1].mainFitness)) << formula;
+    EXPECT_TRUE(same(j[0].mainScore, j[1].mainScore)) << formula;
+    EXPECT_EQ(j[0].nonFinite, j[1].nonFinite) << formula;
+    EXPECT_EQ(j[0].rangeKnown, j[1].rangeKnown) << formula;
+    EXPECT_EQ(j[0].rangeOk, j[1].rangeOk) << formula;
+    EXPECT_TRUE(same(j[0].d.maxDifference, j[1].d.maxDifference)) << formula;
+    EXPECT_TRUE(same(j[0].d.allDifferenceSum, j[1].d.allDifferenceSum)) << formula;
+  }
+  // The poles did hit: on a goal point, and on an additional point only.
+  Variant onGoal = Judged(pole, goal.data(), goal.table);
+  EXPECT_EQ(onGoal.GetFitness(), 0);
+  EXPECT_TRUE(onGoal.nonFinite);
+  Variant onAdditional = Judged(between, goal.data(), goal.table);
+  EXPECT_GT(onAdditional.GetMainFitness(), 0);
+  EXPECT_EQ(onAdditional.GetFitness(), 0);
 }

@@ -105,16 +105,30 @@ std::vector<double> ReadValues(const std::string& path) {
 void ExpectSameValues(const std::vector<ElHolder>& formulas, VariableTable& t, const std::vector<double>& xs,
                       const std::vector<double>& exported, const std::string& language) {
   ASSERT_EQ(exported.size(), formulas.size() * xs.size()) << language;
-  size_t k = 0;
+  size_t k = 0, compared = 0;
   for (const ElHolder& f : formulas)
     for (double x : xs) {
       t[0].value = x;
       const double program = f.Evaluate();
-      EXPECT_TRUE(Agree(program, exported[k])) << language << ": " << f.Text() << " at x = " << x << ": program "
-                                               << program << ", exported " << exported[k] << "\n"
-                                               << CBody(f);
+      // The program and the exported code use different math libraries, which
+      // may differ in the last bit. Where the formula turns a change of one
+      // unit in the last place into more than the tolerance (nested tan near
+      // a pole, say), neither value is that exact, so the point says nothing.
+      bool wellConditioned = true;
+      for (double near : {std::nextafter(x, -kInf), std::nextafter(x, kInf)}) {
+        t[0].value = near;
+        wellConditioned = wellConditioned && Agree(program, f.Evaluate());
+      }
+      if (wellConditioned) {
+        ++compared;
+        EXPECT_TRUE(Agree(program, exported[k])) << language << ": " << f.Text() << " at x = " << x << ": program "
+                                                 << program << ", exported " << exported[k] << "\n"
+                                                 << CBody(f);
+      }
       ++k;
     }
+  // Ill-conditioned points are the exception, not what the test checks.
+  EXPECT_GE(compared * 10, exported.size() * 9) << language << ": " << compared << " of " << exported.size();
 }
 
 std::string ExportedC(const std::vector<ElHolder>& formulas, const std::vector<double>& xs) {

@@ -65,6 +65,8 @@ const RangeCase kCases[] = {
     {"cos(x)", 0, 6.283185307179586, true, -1, 1},
     {"sin(x)", 6.283185307179586, 12.566370614359172, true, -1, 1},
     {"1/cos(x)", 0, 6.283185307179586, false, kNoBound, kNoBound},
+    // Exactly pi wide: unbounded, although tan(max) >= tan(min) here.
+    {"tan(x)", -1.05, -1.05 + 3.141592653589793, false, kNoBound, kNoBound},
 };
 
 }  // namespace

@@ -1,0 +1,417 @@
+#include "expr/FlatProgram.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "expr/MathFunctions.h"
+
+namespace {
+
+// Operand regions while compiling: the constants, the extra regions and the
+// stack positions are numbered separately (the top two bits say which) and
+// laid out once their counts are known.
+constexpr std::uint32_t kConstTag = 0x40000000u;
+constexpr std::uint32_t kStackTag = 0x80000000u;
+constexpr std::uint32_t kExtraTag = 0xc0000000u;
+constexpr std::uint32_t kTagMask = 0xc0000000u;
+constexpr std::uint32_t kIndexMask = 0x3fffffffu;
+constexpr std::uint32_t kXRegion = 0;
+
+bool IsStack(std::uint32_t r) { return (r & kTagMask) == kStackTag; }
+bool IsConst(std::uint32_t r) { return (r & kTagMask) == kConstTag; }
+
+std::atomic<bool> subtreeReuse{true};
+
+// Digests of subtrees: two independent 64-bit mixes.
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return x;
+}
+
+// The operations whose values are worth keeping: the powers and the functions
+// other than the square root.
+bool Heavy(int op) { return op == kOpPow || (op >= kOpSin && op != kOpSqrt); }
+
+FlatKernel KernelFor(FlatIsa isa) {
+  switch (isa) {
+    case FlatIsa::Avx512: return flatkernels::RunAvx512;
+    case FlatIsa::Avx2: return flatkernels::RunAvx2;
+    default: return flatkernels::RunSse2;
+  }
+}
+
+FlatIsa BestIsa() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return FlatIsa::Avx512;
+  if (__builtin_cpu_supports("avx2")) return FlatIsa::Avx2;
+  return FlatIsa::Sse2;
+}
+
+std::atomic<FlatIsa>& CurrentIsa() {
+  static std::atomic<FlatIsa> isa{BestIsa()};
+  return isa;
+}
+
+// One operation on two numbers, exactly as the node classes evaluate it.
+double ScalarOperation(int op, double a, double b) {
+  switch (op) {
+    case kOpNeg: return -a;
+    case kOpPow: return std::isfinite(a) && std::isfinite(b) ? fzmath::Pow(a, b) : -HUGE_VAL;
+    case kOpMult: return a * b;
+    case kOpDiv: return a / b;
+    case kOpPlus: return a + b;
+    case kOpMinus: return a - b;
+    case kOpSin: return fzmath::Sin(a);
+    case kOpCos: return fzmath::Cos(a);
+    case kOpTan: return fzmath::Tan(a);
+    case kOpASin: return fzmath::ASin(a);
+    case kOpACos: return fzmath::ACos(a);
+    case kOpATan: return std::isfinite(a) ? fzmath::ATan(a) : -HUGE_VAL;
+    case kOpSqrt: return std::sqrt(a);
+    case kOpExp: return std::isfinite(a) ? fzmath::Exp(a) : HUGE_VAL;
+    case kOpLog: return fzmath::Log10(a);
+    default: return fzmath::Ln(a);  // kOpLn
+  }
+}
+
+}  // namespace
+
+FlatIsa FlatProgram::Isa() { return CurrentIsa().load(std::memory_order_relaxed); }
+
+bool FlatProgram::Supported(FlatIsa isa) {
+  __builtin_cpu_init();
+  switch (isa) {
+    case FlatIsa::Avx512: return __builtin_cpu_supports("avx512f");
+    case FlatIsa::Avx2: return __builtin_cpu_supports("avx2");
+    default: return true;
+  }
+}
+
+bool FlatProgram::UseIsa(FlatIsa isa) {
+  if (!Supported(isa)) return false;
+  CurrentIsa().store(isa, std::memory_order_relaxed);
+  return true;
+}
+
+void FlatProgram::Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b) {
+  // Field by field into place: a whole instruction built on the stack and
+  // copied costs a store-forwarding stall per node.
+  FlatInstr& in = code_.emplace_back();
+  in.op = op;
+  in.dst = dst;
+  in.a = a;
+  in.b = b;
+}
+
+// Values of recently evaluated subtrees at one or two sets of points, in a
+// two-way set-associative table of entries, each holding a subtree's values at
+// every point of its set.
+class FlatProgram::SubtreeStore {
+ public:
+  struct Entry {
+    std::uint64_t h1 = 0, h2 = 0;
+    std::uint32_t lastUse = 0;
+    std::uint32_t pinned = 0;  ///< the compilation that loads or fills it
+    bool valid = false;
+  };
+  struct PointSet {
+    std::vector<double> xs;
+    std::size_t width = 0, stride = 0;
+    std::uint32_t lastUse = 0;
+    std::vector<Entry> entries;
+    std::vector<double> values;  ///< entries.size() * stride
+  };
+
+  /// The set for these points, made (replacing the one least recently used)
+  /// when neither holds them; null when the points are too many to keep.
+  PointSet* Select(const double* xs, std::size_t n, std::size_t width) {
+    const std::size_t stride = (n + width - 1) / width * width;
+    std::size_t entries = 1024;
+    while (entries > 16 && entries * stride > kStoreDoubles) entries /= 2;
+    if (entries * stride > kStoreDoubles) return nullptr;
+    ++clock_;
+    for (PointSet& set : sets_)
+      if (set.width == width && set.xs.size() == n && std::equal(xs, xs + n, set.xs.begin(), Same)) {
+        set.lastUse = clock_;
+        return &set;
+      }
+    PointSet& set = sets_[0].lastUse <= sets_[1].lastUse ? sets_[0] : sets_[1];
+    set.xs.assign(xs, xs + n);
+    set.width = width;
+    set.stride = stride;
+    set.lastUse = clock_;
+    set.entries.assign(entries, Entry());
+    set.values.resize(entries * stride);
+    return &set;
+  }
+
+  void BeginCompile() { ++compilation_; }
+
+  /// The valid entry holding this digest, pinned for this compilation; or -1.
+  int Find(PointSet& set, std::uint64_t h1, std::uint64_t h2) {
+    const std::size_t first = (h1 & (set.entries.size() / 2 - 1)) * 2;
+    for (std::size_t i = first; i < first + 2; ++i) {
+      Entry& e = set.entries[i];
+      if (e.valid && e.h1 == h1 && e.h2 == h2) {
+        e.lastUse = clock_;
+        e.pinned = compilation_;
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+
+  /// An entry to fill with this digest's values: of the two that may hold it,
+  /// one not used by this compilation, empty or used longest ago; or -1.
+  int Claim(PointSet& set, std::uint64_t h1, std::uint64_t h2) {
+    const std::size_t first = (h1 & (set.entries.size() / 2 - 1)) * 2;
+    int best = -1;
+    for (std::size_t i = first; i < first + 2; ++i) {
+      const Entry& e = set.entries[i];
+      if (e.pinned == compilation_) continue;
+      if (best < 0 || !e.valid || (set.entries[best].valid && e.lastUse < set.entries[best].lastUse))
+        best = static_cast<int>(i);
+    }
+    if (best >= 0) {
+      Entry& e = set.entries[best];
+      e.h1 = h1;
+      e.h2 = h2;
+      e.valid = false;
+      e.pinned = compilation_;
+      e.lastUse = clock_;
+    }
+    return best;
+  }
+
+  PointSet* current = nullptr;
+
+ private:
+  static constexpr std::size_t kStoreDoubles = 128 * 1024;
+  // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
+  static bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  PointSet sets_[2];
+  std::uint32_t clock_ = 0;
+  std::uint32_t compilation_ = 0;
+};
+
+void FlatProgram::StoreDeleter::operator()(SubtreeStore* s) const { delete s; }
+
+void FlatProgram::UseSubtreeReuse(bool on) { subtreeReuse.store(on, std::memory_order_relaxed); }
+
+void FlatProgram::AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2) {
+  Extra& e = extras_.emplace_back();  // in place, like Push
+  e.load = load;
+  e.entry = entry;
+  e.h1 = h1;
+  e.h2 = h2;
+}
+
+FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth) {
+  ++nodeCount_;
+  const int kind = node.kind;
+  if (kind == Element::kKindConst) {
+    ValueSource& c = constants_.emplace_back();
+    const double value = static_cast<const ElConst&>(node).value;
+    c.value = value;
+    c.variable = nullptr;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {kConstTag | static_cast<std::uint32_t>(constants_.size() - 1), Mix(bits ^ 0x5bd1e9955bd1e995ull),
+            Mix(bits + 0x9e3779b97f4a7c15ull), true, false};
+  }
+  if (kind == Element::kKindVar) {
+    const auto& var = static_cast<const ElVar&>(node);
+    if (var.index == 0) return {kXRegion, 0x2545f4914f6cdd1dull, 0x853c49e6748fea9bull, true, false};
+    ValueSource& c = constants_.emplace_back();
+    c.value = 0.0;
+    c.variable = &(*var.variables)[var.index];
+    return {kConstTag | static_cast<std::uint32_t>(constants_.size() - 1), 0, 0, false, false};
+  }
+  std::uint32_t dst = kStackTag | depth;
+  stackRegions_ = std::max(stackRegions_, depth + 1);
+  const auto op = static_cast<std::uint32_t>(kind);
+  const std::size_t codeMark = code_.size(), constMark = constants_.size(), extraMark = extras_.size();
+  const int nodeMark = nodeCount_ - 1;  // this node included
+  const int reusedMark = reusedNodes_;
+  // An operation on numbers only is worked out here, once, with the scalar
+  // functions (whose values every lane would have had), and becomes a number.
+  auto fixed = [&](std::uint32_t r) { return IsConst(r) && !constants_[r & kIndexMask].variable; };
+  const bool unary = OperationTable[kind].arity == 1;
+  Operand a, b;
+  if (unary) {
+    a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
+    b = {a.region, 0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, true, false};
+  } else {
+    const auto& two = static_cast<const ElOpFn2&>(node);
+    a = Emit(*two.left, depth);
+    // The left value holds this depth while the right one is computed.
+    b = Emit(*two.right, IsStack(a.region) ? depth + 1 : depth);
+  }
+  Operand r;
+  r.h1 = Mix(Mix(a.h1 + op * 0x9e3779b97f4a7c15ull) ^ (b.h1 * 0xc2b2ae3d27d4eb4full + op));
+  r.h2 = Mix((a.h2 ^ Mix(b.h2 + 0x165667b19e3779f9ull)) + (op + 1) * 0xff51afd7ed558ccdull);
+  r.pure = a.pure && b.pure;
+  r.heavy = a.heavy || b.heavy || Heavy(kind);
+  if (unary ? fixed(a.region) : fixed(a.region) && fixed(b.region)) {
+    // Each side left exactly one number: a the one before last, b the last.
+    double right = 0.0;
+    if (!unary) {
+      right = constants_.back().value;
+      constants_.pop_back();
+    }
+    double& v = constants_.back().value;
+    v = ScalarOperation(kind, v, right);
+    r.region = a.region;
+    r.heavy = false;
+    return r;
+  }
+  if (store_ && r.pure && r.heavy) {
+    SubtreeStore::PointSet& set = *store_->current;
+    const int entry = store_->Find(set, r.h1, r.h2);
+    if (entry >= 0) {
+      // Known values: the subtree's instructions and numbers are not needed.
+      reusedNodes_ = reusedMark + (nodeCount_ - nodeMark);  // reuses within it included
+      code_.resize(codeMark);
+      constants_.resize(constMark);
+      extras_.resize(extraMark);
+      AddExtra(true, entry, r.h1, r.h2);
+      r.region = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
+      return r;
+    }
+    // Computed into a region of its own, to be kept after the evaluation.
+    AddExtra(false, -1, r.h1, r.h2);
+    dst = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
+  }
+  Push(op, dst, a.region, b.region);
+  r.region = dst;
+  return r;
+}
+
+void FlatProgram::Lay(std::uint32_t result) {
+  const bool computed =
+      IsStack(result) || ((result & kTagMask) == kExtraTag && !extras_[result & kIndexMask].load);
+  if (!computed) {
+    // A single leaf, or a whole tree whose values are known: copy it out.
+    Push(kFlatCopy, kStackTag, result, result);
+    stackRegions_ = std::max<std::uint32_t>(stackRegions_, 1);
+    result = kStackTag;
+  }
+  // Layout: x, the constants, the extra regions, then the stack.
+  const auto extraBase = static_cast<std::uint32_t>(1 + constants_.size());
+  const auto stackBase = static_cast<std::uint32_t>(extraBase + extras_.size());
+  auto place = [&](std::uint32_t r) -> std::uint32_t {
+    switch (r & kTagMask) {
+      case kStackTag: return stackBase + (r & kIndexMask);
+      case kExtraTag: return extraBase + (r & kIndexMask);
+      case kConstTag: return 1 + (r & kIndexMask);
+      default: return kXRegion;
+    }
+  };
+  for (FlatInstr& in : code_) {
+    in.dst = place(in.dst);
+    in.a = place(in.a);
+    in.b = place(in.b);
+  }
+  result_ = place(result);
+}
+
+void FlatProgram::Compile(const Element& root) {
+  const Element* top = &root;
+  if (top->kind == kOpHolder) top = static_cast<const ElOpFn1*>(top)->child.get();
+  code_.clear();
+  constants_.clear();
+  extras_.clear();
+  stackRegions_ = 0;
+  nodeCount_ = 0;
+  reusedNodes_ = 0;
+  store_ = nullptr;
+  Lay(Emit(*top, 0).region);
+}
+
+std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
+  return Run(xs, n, out, stopAtNonFinite, std::min(kBlock, (n + 7) / 8 * 8));
+}
+
+std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
+                                            bool stopAtNonFinite) {
+  const std::size_t width = std::min(kBlock, (n + 7) / 8 * 8);
+  SubtreeStore::PointSet* set = nullptr;
+  if (n > 0 && n <= kChunkLimit && subtreeReuse.load(std::memory_order_relaxed)) {
+    if (!ownStore_) ownStore_.reset(new SubtreeStore);
+    set = ownStore_->Select(xs, n, width);
+  }
+  if (!set) {
+    Compile(root);
+    return Evaluate(xs, n, out, stopAtNonFinite);
+  }
+  const Element* top = &root;
+  if (top->kind == kOpHolder) top = static_cast<const ElOpFn1*>(top)->child.get();
+  code_.clear();
+  constants_.clear();
+  extras_.clear();
+  stackRegions_ = 0;
+  nodeCount_ = 0;
+  reusedNodes_ = 0;
+  store_ = ownStore_.get();
+  store_->current = set;
+  store_->BeginCompile();
+  const std::uint32_t result = Emit(*top, 0).region;
+  // Entries for the values to keep, chosen now that the loads are known.
+  for (Extra& e : extras_)
+    if (!e.load) e.entry = store_->Claim(*set, e.h1, e.h2);
+  Lay(result);
+  const std::size_t evaluated = Run(xs, n, out, stopAtNonFinite, width);
+  if (evaluated == n)
+    for (const Extra& e : extras_)
+      if (!e.load && e.entry >= 0) set->entries[static_cast<std::size_t>(e.entry)].valid = true;
+  store_ = nullptr;
+  return evaluated;
+}
+
+std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite,
+                             std::size_t width) {
+  if (n == 0 || code_.empty()) return 0;
+  const std::size_t regions = 1 + constants_.size() + extras_.size() + stackRegions_;
+  if (buffer_.size() < regions * width) buffer_.resize(regions * width);
+  double* buffer = buffer_.data();
+  for (std::size_t c = 0; c < constants_.size(); ++c) {
+    const ValueSource& s = constants_[c];
+    std::fill_n(buffer + (1 + c) * width, width, s.variable ? s.variable->value : s.value);
+  }
+  double* extra = buffer + (1 + constants_.size()) * width;
+  SubtreeStore::PointSet* set = ownStore_ ? ownStore_->current : nullptr;
+  const bool stored = !extras_.empty() && set;
+  const FlatKernel kernel = KernelFor(Isa());
+  const double* result = buffer + result_ * width;
+  for (std::size_t start = 0; start < n; start += width) {
+    const std::size_t m = std::min(width, n - start);
+    std::copy_n(xs + start, m, buffer);
+    std::fill(buffer + m, buffer + width, 0.0);
+    if (stored)
+      for (std::size_t i = 0; i < extras_.size(); ++i)
+        if (extras_[i].load)
+          std::copy_n(set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start, width,
+                      extra + i * width);
+    kernel(code_.data(), code_.size(), buffer, width);
+    if (stored)
+      for (std::size_t i = 0; i < extras_.size(); ++i)
+        if (!extras_[i].load && extras_[i].entry >= 0)
+          std::copy_n(extra + i * width, width,
+                      set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start);
+    bool allFinite = true;
+    for (std::size_t i = 0; i < m; ++i) {
+      const double v = result[i];
+      allFinite &= std::fabs(v) <= std::numeric_limits<double>::max();
+      out[start + i] = v == v ? v : CanonicalNaN();
+    }
+    if (stopAtNonFinite && !allFinite) return start + m;
+  }
+  return n;
+}

@@ -1,0 +1,112 @@
+#pragma once
+// A formula compiled into a flat program and evaluated over many points at a
+// time. This is the evaluator of the synthesis, the revalidation and every
+// other place that needs a formula's values at a list of x.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "expr/Element.h"
+#include "expr/FlatKernels.h"
+
+/// The instruction sets a flat program can run on.
+enum class FlatIsa { Sse2, Avx2, Avx512 };
+
+/// A tree compiled into postfix order, one instruction per operation node;
+/// constants and the variable are operand regions rather than instructions,
+/// and an operation on constants only is worked out once while compiling.
+/// Evaluation runs the program over blocks of up to kBlock points, one kernel
+/// dispatch per instruction and block, with the node classes' guards applied
+/// element-wise. Every value is the same double, bit for bit, as the tree's
+/// own Evaluate gives for the same x, on every instruction set.
+///
+/// A program keeps its storage between compilations: once it has seen a tree
+/// of a given size, compiling and evaluating another one no larger allocates
+/// nothing.
+class FlatProgram {
+ public:
+  /// Points per block.
+  static constexpr std::size_t kBlock = 64;
+
+  /// Compiles the tree under `root`. The first variable (index 0) takes the
+  /// evaluated x; other variables keep the value their Variable has when
+  /// Evaluate runs.
+  void Compile(const Element& root);
+
+  /// Number of nodes of the compiled tree (its ElementCount).
+  int NodeCount() const { return nodeCount_; }
+  /// Nodes whose values the last CompileAndEvaluate took from an earlier
+  /// evaluation instead of computing them (0 after Compile).
+  int ReusedNodeCount() const { return reusedNodes_; }
+
+  /// Values at xs[0 .. n) into out[0 .. n), a NaN as CanonicalNaN (like
+  /// ElHolder::Evaluate). With `stopAtNonFinite`, stops
+  /// after the first block that holds a non-finite value; returns the number
+  /// of points evaluated (a multiple of kBlock, or n).
+  std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false);
+
+  /// Compile and Evaluate in one, reusing the values of subtrees that this
+  /// program has evaluated before at exactly the same points (a search's
+  /// successive trees share most of their subtrees). The values are those of
+  /// Compile and Evaluate, bit for bit: a subtree is recognised by a 128-bit
+  /// digest of its structure and constants, and only whole evaluations are
+  /// kept. Points beyond kChunkLimit are evaluated without reuse.
+  std::size_t CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
+                                 bool stopAtNonFinite);
+  /// Most points for which CompileAndEvaluate keeps subtree values.
+  static constexpr std::size_t kChunkLimit = 1024;
+  /// Turns the reuse of CompileAndEvaluate on or off for the whole process
+  /// (for tests and benchmarks; on by default).
+  static void UseSubtreeReuse(bool on);
+
+  /// The instruction set evaluation runs on: the best the processor has unless
+  /// a test chose another with UseIsa.
+  static FlatIsa Isa();
+  /// Whether this processor runs `isa`.
+  static bool Supported(FlatIsa isa);
+  /// Chooses the instruction set (for tests and benchmarks); false when the
+  /// processor lacks it. Affects every program of the process.
+  static bool UseIsa(FlatIsa isa);
+
+ private:
+  struct ValueSource {
+    double value;
+    const Variable* variable;  ///< a variable other than the first, or null
+  };
+  /// An operand while compiling: its region and its subtree's digest.
+  struct Operand {
+    std::uint32_t region;
+    std::uint64_t h1, h2;
+    bool pure;   ///< no variable other than the first: the values follow from x alone
+    bool heavy;  ///< holds a function or a power: worth keeping
+  };
+  /// A region filled from the subtree store (load) or copied into it (save).
+  struct Extra {
+    bool load;
+    int entry;  ///< store entry, -1: none
+    std::uint64_t h1, h2;
+  };
+  class SubtreeStore;
+
+  Operand Emit(const Element& node, std::uint32_t depth);
+  void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
+  void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
+  void Lay(std::uint32_t result);
+  std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite, std::size_t width);
+
+  std::vector<FlatInstr> code_;
+  std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
+  std::vector<Extra> extras_;           ///< the regions after the constants
+  std::vector<double> buffer_;
+  std::uint32_t stackRegions_ = 0;
+  std::uint32_t result_ = 0;
+  int nodeCount_ = 0;
+  int reusedNodes_ = 0;
+  SubtreeStore* store_ = nullptr;  ///< while compiling for CompileAndEvaluate
+  struct StoreDeleter {
+    void operator()(SubtreeStore* s) const;
+  };
+  std::unique_ptr<SubtreeStore, StoreDeleter> ownStore_;
+};
