@@ -8,7 +8,7 @@ bash scripts/catalog-sources.sh > "$out.files"
 xgettext --language=C++ --from-code=UTF-8 \
   --keyword=_ --keyword=Tr --keyword=TR_NOOP --keyword=wxTRANSLATE \
   --keyword=wxPLURAL:1,2 --keyword=TrN:1,2 --keyword=wxGetTranslation \
-  --add-comments=TRANSLATORS: --sort-by-file --no-wrap \
+  --add-comments=TRANSLATORS: --sort-by-file --no-wrap --add-location=file \
   --package-name="Formulon Zizi" --msgid-bugs-address="-" \
   -o "$out" -f "$out.files"
 rm -f "$out.files"
