@@ -65,7 +65,7 @@ visible_titles() {
 "$app" >/dev/null 2>&1 &
 pid=$!
 title=""
-for _ in $(seq 1 600); do  # up to a minute: a first start on a busy machine is slow
+for _ in $(seq 1 1200); do  # up to two minutes: a first start on a busy machine is slow
   title=$(visible_titles | grep -o '"Formulon Zizi[^"]*"' | head -1)
   [ -n "$title" ] && break
   sleep 0.1
@@ -77,7 +77,7 @@ check "a plain start shows the untitled project" $([ "$title" = '"Formulon Zizi 
 
 wait_title() {  # wait_title PATTERN: the first window title matching PATTERN (grep -E), or ""
   local t=""
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 1200); do  # up to two minutes on a busy machine
     t=$(visible_titles | grep -oE "\"$1\"" | head -1)
     [ -n "$t" ] && break
     sleep 0.1
@@ -115,7 +115,7 @@ if [ -n "$cli" ] && command -v xdotool >/dev/null; then
   win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Formulon Zizi - ' | head -1)
   [ -n "$win" ] && xdotool windowfocus --sync "$win" key ctrl+q
   status=1
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
