@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "engine/ThRTable.h"
 #include "expr/Compiler.h"
@@ -184,5 +186,59 @@ TEST(Generation, RoundingAppliesToEveryNewConstant) {
         nodes.push_back(static_cast<const ElOpFn2*>(n)->right.get());
       }
     }
+  }
+}
+
+namespace {
+
+std::string Encoding(const Element& e) {
+  std::ostringstream out;
+  e.Save(out);
+  return out.str();
+}
+
+// Whether every variable node of the subtree refers to `table`.
+bool VariablesOf(const Element& e, const VariableTable* table) {
+  switch (e.Arity()) {
+    case 0: return e.NodeClass() != 1 || static_cast<const ElVar&>(e).variables == table;
+    case 1: return VariablesOf(*static_cast<const ElOpFn1&>(e).child, table);
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return VariablesOf(*two.left, table) && VariablesOf(*two.right, table);
+    }
+  }
+}
+
+}  // namespace
+
+// Copying a variant into one that holds another tree reuses the nodes of the
+// same kind: the copy must still be the source's tree in every node (values,
+// variable indices and tables), independent of it, and counted alike by the
+// virtual ElementCount and TreeSize.
+TEST(Generation, CopyIntoAnotherTreeGivesTheSourceTree) {
+  VariableTable t("x"), other("x");
+  ThRTable::SeedWith(5);
+  ThRTable::RestartAll();
+  Variant source = Make(t, "");
+  source.randWord = ThRTable::WordFunction(3);
+  source.randUniform = ThRTable::UniformFunction(3);
+  Variant trial = Make(other, "");
+  trial.randWord = ThRTable::WordFunction(4);
+  trial.randUniform = ThRTable::UniformFunction(4);
+  trial.Regenerate();
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 100 == 0) source.Regenerate();
+    source.Mutate();
+    if (i % 3 == 0) trial.Mutate();  // a tree that differs from the source here and there
+    trial = source;
+    const std::string before = Encoding(*source.child);
+    ASSERT_EQ(Encoding(*trial.child), before) << i;
+    ASSERT_EQ(trial.Text(), source.Text());
+    ASSERT_TRUE(VariablesOf(*trial.child, &t)) << i;
+    ASSERT_EQ(TreeSize(*trial.child), trial.ElementCount());
+    ASSERT_EQ(TreeSize(*source.child), source.ElementCount());
+    trial.Mutate();
+    ASSERT_EQ(Encoding(*source.child), before) << "the copy shares nodes with the source at " << i;
+    trial = source;
   }
 }
