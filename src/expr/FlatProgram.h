@@ -104,7 +104,8 @@ class FlatProgram {
   std::vector<FlatInstr> code_;
   std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
   std::vector<Extra> extras_;           ///< the regions after the constants
-  std::vector<NodeDigest> digests_;
+  std::vector<NodeDigest> digests_;  ///< the first digestCount_ are this compilation's
+  std::uint32_t digestCount_ = 0;
   std::vector<double> buffer_;
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;
