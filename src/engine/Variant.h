@@ -64,6 +64,9 @@ class Variant : public ElHolder {
   void Regenerate();
   /// Mutates about one node; never leaves the tree empty. Returns true.
   bool Mutate();
+  /// `*this = source` then Mutate(), without counting the tree again: the
+  /// search's trial step.
+  void AssignAndMutate(const Variant& source);
   /// A random subtree into `link`: a constant (1/4), a variable (1/4) or an operation (1/2).
   void RandomSubtree(std::unique_ptr<Element>& link);
   /// A random operation node with random operands into `link`.

@@ -151,9 +151,20 @@ void Variant::Regenerate() {
 }
 
 bool Variant::Mutate() {
-  const double p = 1.0 / TreeSize(*child);
-  MutateAt(child, p);
+  MutateAt(child, 1.0 / TreeSize(*child));
   if (!child) RandomSubtree(child);
   MarkChanged();
   return true;
+}
+
+void Variant::AssignAndMutate(const Variant& source) {
+  if (this == &source || !source.child) {
+    *this = source;
+    Mutate();
+    return;
+  }
+  *this = source;
+  MutateAt(child, 1.0 / CopiedSize());
+  if (!child) RandomSubtree(child);
+  MarkChanged();
 }

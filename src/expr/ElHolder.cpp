@@ -18,10 +18,12 @@ ElHolder::ElHolder(const ElHolder& other) : ElOpFn1(kOpHolder), ThRTable() {
 
 ElHolder& ElHolder::operator=(const ElHolder& other) {
   if (this != &other) {
-    if (other.child)
-      AssignTree(child, *other.child);  // reuses this tree's nodes where it can
-    else
+    if (other.child) {
+      copiedSize_ = AssignTree(child, *other.child);  // reuses this tree's nodes where it can
+    } else {
       child.reset();
+      copiedSize_ = 0;
+    }
     CopyFields(other);
   }
   return *this;

@@ -49,25 +49,27 @@ int TreeSize(const Element& root) {
   }
 }
 
-void AssignTree(std::unique_ptr<Element>& target, const Element& source) {
+int AssignTree(std::unique_ptr<Element>& target, const Element& source) {
   std::unique_ptr<Element>* link = &target;
   const Element* from = &source;
+  int count = 0;
   for (;;) {
     Element* to = link->get();
     if (!to || to->kind != from->kind || from->kind == kOpHolder) {
       *link = from->Clone();
-      return;
+      return count + TreeSize(*from);
     }
+    ++count;
     switch (from->kind) {
       case Element::kKindConst:
         static_cast<ElConst*>(to)->value = static_cast<const ElConst*>(from)->value;
-        return;
+        return count;
       case Element::kKindVar: {
         auto* var = static_cast<ElVar*>(to);
         const auto* fromVar = static_cast<const ElVar*>(from);
         var->variables = fromVar->variables;
         var->index = fromVar->index;
-        return;
+        return count;
       }
       default:
         if (from->KindArity() == 1) {
@@ -75,7 +77,7 @@ void AssignTree(std::unique_ptr<Element>& target, const Element& source) {
           from = static_cast<const ElOpFn1*>(from)->child.get();
         } else {
           const auto* two = static_cast<const ElOpFn2*>(from);
-          AssignTree(static_cast<ElOpFn2*>(to)->left, *two->left);
+          count += AssignTree(static_cast<ElOpFn2*>(to)->left, *two->left);
           link = &static_cast<ElOpFn2*>(to)->right;
           from = two->right.get();
         }

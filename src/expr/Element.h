@@ -196,6 +196,7 @@ int TreeSize(const Element& root);
 /// place; only the differing parts are freed and cloned. The copy equals a
 /// Clone of `source` in every field. Copying a variant into a trial that
 /// differs from it by one mutation then allocates and frees only a few nodes.
-void AssignTree(std::unique_ptr<Element>& target, const Element& source);
+/// Returns the copy's node count (its ElementCount).
+int AssignTree(std::unique_ptr<Element>& target, const Element& source);
 
 std::unique_ptr<Element> LoadElement(std::istream& in, const VariableTable* variables);

@@ -224,8 +224,9 @@ std::uint32_t FlatProgram::Digest(const Element& node) {
     const double value = static_cast<const ElConst&>(node).value;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    h1 = Mix(bits ^ 0x5bd1e9955bd1e995ull);
-    h2 = Mix(bits + 0x9e3779b97f4a7c15ull);
+    // Two different one-to-one maps of the bits; the operations above mix them.
+    h1 = bits * 0x9e3779b97f4a7c15ull + 0x5bd1e9955bd1e995ull;
+    h2 = ((bits << 29) | (bits >> 35)) * 0xd6e8feb86659fd93ull ^ 0x2545f4914f6cdd1dull;
     pure = fixed = true;
   } else if (kind == Element::kKindVar) {
     const bool first = static_cast<const ElVar&>(node).index == 0;
