@@ -242,3 +242,32 @@ TEST(Generation, CopyIntoAnotherTreeGivesTheSourceTree) {
     trial = source;
   }
 }
+
+// The search's trial step must draw and mutate exactly as a copy followed by
+// Mutate: the same stream position gives the same tree and the same position
+// after it.
+TEST(Generation, AssignAndMutateEqualsCopyThenMutate) {
+  VariableTable t("x");
+  ThRTable::SeedWith(9);
+  ThRTable::RestartAll();
+  Variant source = Make(t, "");
+  source.randWord = ThRTable::WordFunction(5);
+  source.randUniform = ThRTable::UniformFunction(5);
+  Variant stepped = Make(t, ""), copied = Make(t, "");
+  stepped.Regenerate();
+  copied.Regenerate();
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 50 == 0) source.Regenerate();
+    source.Mutate();
+    const std::size_t position = ThRTable::ReadPosition(5);
+    copied = source;
+    copied.Mutate();
+    const std::size_t after = ThRTable::ReadPosition(5);
+    ThRTable::SetReadPosition(5, position);
+    stepped.AssignAndMutate(source);
+    ASSERT_EQ(ThRTable::ReadPosition(5), after) << i;
+    ASSERT_EQ(Encoding(*stepped.child), Encoding(*copied.child)) << i;
+    ASSERT_TRUE(stepped.mainDirty && stepped.allDirty && !stepped.rangeKnown);
+    if (i % 7 == 0) stepped.Mutate();  // a trial that went on mutating
+  }
+}
