@@ -115,6 +115,11 @@ void ThRTable::RestartAll() {
 
 ThRTable::WordFn ThRTable::WordFunction(int stream) { return kStreamFunctions[stream].first; }
 ThRTable::UniformFn ThRTable::UniformFunction(int stream) { return kStreamFunctions[stream].second; }
+int ThRTable::StreamOf(UniformFn f) {
+  for (int k = 0; k < kStreamCount; ++k)
+    if (kStreamFunctions[k].second == f) return k;
+  return -1;
+}
 
 std::uint32_t ThRTable::GeneratorState() { return generatorState.load(kRelaxed); }
 void ThRTable::SetGeneratorState(std::uint32_t state) { generatorState.store(state, kRelaxed); }

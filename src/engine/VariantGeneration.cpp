@@ -4,6 +4,8 @@
 
 #include "engine/Variant.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr std::uint32_t kQuarter = 0x3fffffff;
@@ -53,17 +55,29 @@ void Variant::TweakConstant(ElConst& c) {
   c.value = RoundConstant(c.value);
 }
 
-void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
+Variant::Walk Variant::MakeWalk(double p) const {
+  Walk walk{p, nullptr, 0};
+  const int stream = ThRTable::StreamOf(randUniform);
+  if (stream >= 0 && p >= 0 && p <= 1) {
+    walk.word = ThRTable::WordFunction(stream);
+    walk.threshold = static_cast<std::uint64_t>(std::floor(p * 4294967296.0));
+  }
+  return walk;
+}
+
+void Variant::MutateAt(std::unique_ptr<Element>& start, double p) { MutateWalk(start, MakeWalk(p)); }
+
+void Variant::MutateWalk(std::unique_ptr<Element>& start, const Walk& walk) {
   std::unique_ptr<Element>* link = &start;
   for (;;) {
     Element& node = **link;
-    if (randUniform(0, 1) > p) {
+    if (Passes(walk)) {
       // No mutation here: walk on.
       if (node.KindArity() == 0) return;
       if (node.KindArity() == 1) {
         link = &One(node).child;
       } else {
-        MutateAt(Two(node).left, p);
+        MutateWalk(Two(node).left, walk);
         link = &Two(node).right;
       }
       continue;
@@ -138,7 +152,7 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
     if (next) {
       link = next;
     } else {
-      MutateAt(Two(**link).left, p);
+      MutateWalk(Two(**link).left, walk);
       link = &Two(**link).right;
     }
   }

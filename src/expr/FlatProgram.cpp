@@ -213,69 +213,79 @@ void FlatProgram::AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t
   e.h2 = h2;
 }
 
-std::uint32_t FlatProgram::Digest(const Element& node) {
+inline std::uint32_t FlatProgram::NewDigest() {
   const std::uint32_t index = digestCount_++;
   if (index >= digests_.size()) digests_.resize(std::max<std::size_t>(64, 2 * digests_.size()));
-  const int kind = node.kind;
-  std::uint64_t h1, h2;
-  std::uint32_t size = 1;
-  bool pure, heavy = false, fixed;
-  if (kind == Element::kKindConst) {
+  return index;
+}
+
+// Leaves are digested in their parent's call: they are half of every tree.
+inline std::uint32_t FlatProgram::DigestAny(const Element& node) {
+  if (node.kind >= 0) return Digest(node);
+  const std::uint32_t index = NewDigest();
+  NodeDigest& d = digests_[index];
+  d.size = 1;
+  d.heavy = false;
+  if (node.kind == Element::kKindConst) {
     const double value = static_cast<const ElConst&>(node).value;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     // Two different one-to-one maps of the bits; the operations above mix them.
-    h1 = bits * 0x9e3779b97f4a7c15ull + 0x5bd1e9955bd1e995ull;
-    h2 = ((bits << 29) | (bits >> 35)) * 0xd6e8feb86659fd93ull ^ 0x2545f4914f6cdd1dull;
-    pure = fixed = true;
-  } else if (kind == Element::kKindVar) {
-    const bool first = static_cast<const ElVar&>(node).index == 0;
-    h1 = first ? 0x2545f4914f6cdd1dull : 0;
-    h2 = first ? 0x853c49e6748fea9bull : 0;
-    pure = first;
-    fixed = false;
+    d.h1 = bits * 0x9e3779b97f4a7c15ull + 0x5bd1e9955bd1e995ull;
+    d.h2 = ((bits << 29) | (bits >> 35)) * 0xd6e8feb86659fd93ull ^ 0x2545f4914f6cdd1dull;
+    d.pure = d.fixed = true;
   } else {
-    const auto op = static_cast<std::uint64_t>(kind);
-    std::uint64_t bh1, bh2;
-    if (OperationTable[kind].arity == 1) {
-      const NodeDigest& a = digests_[Digest(*static_cast<const ElOpFn1&>(node).child)];
-      h1 = a.h1;
-      h2 = a.h2;
-      bh1 = 0x6a09e667f3bcc908ull;
-      bh2 = 0xbb67ae8584caa73bull;
-      size += a.size;
-      pure = a.pure;
-      fixed = a.fixed;
-      heavy = a.heavy;
-    } else {
-      const auto& two = static_cast<const ElOpFn2&>(node);
-      const std::uint32_t left = Digest(*two.left);
-      const std::uint32_t right = Digest(*two.right);
-      const NodeDigest& a = digests_[left];
-      const NodeDigest& b = digests_[right];
-      h1 = a.h1;
-      h2 = a.h2;
-      bh1 = b.h1;
-      bh2 = b.h2;
-      size += a.size + b.size;
-      pure = a.pure && b.pure;
-      fixed = a.fixed && b.fixed;
-      heavy = a.heavy || b.heavy;
-    }
-    // One mix per half: the operands enter asymmetrically (a / b and b / a
-    // differ), the operation in both halves.
-    h1 = Mix((h1 ^ (op * 0x9e3779b97f4a7c15ull)) * 0xc2b2ae3d27d4eb4full + ((bh1 << 31) | (bh1 >> 33)));
-    h2 = Mix((((h2 << 17) | (h2 >> 47)) ^ (bh2 * 0xff51afd7ed558ccdull)) + (op + 1) * 0x165667b19e3779f9ull);
-    // A subtree of numbers only becomes one number: nothing to keep.
-    heavy = !fixed && (heavy || Heavy(kind));
+    const bool first = static_cast<const ElVar&>(node).index == 0;
+    d.h1 = first ? 0x8a5cd789635d2dffull : 0;
+    d.h2 = first ? 0x853c49e6748fea9bull : 0;
+    d.pure = first;
+    d.fixed = false;
+  }
+  return index;
+}
+
+std::uint32_t FlatProgram::Digest(const Element& node) {
+  const std::uint32_t index = NewDigest();
+  const int kind = node.kind;
+  const auto op = static_cast<std::uint64_t>(kind);
+  std::uint64_t h1, h2, bh1, bh2;
+  std::uint32_t size = 1;
+  bool pure, fixed, heavy;
+  if (OperationTable[kind].arity == 1) {
+    const NodeDigest& a = digests_[DigestAny(*static_cast<const ElOpFn1&>(node).child)];
+    h1 = a.h1;
+    h2 = a.h2;
+    bh1 = 0x6a09e667f3bcc908ull;
+    bh2 = 0xbb67ae8584caa73bull;
+    size += a.size;
+    pure = a.pure;
+    fixed = a.fixed;
+    heavy = a.heavy;
+  } else {
+    const auto& two = static_cast<const ElOpFn2&>(node);
+    const std::uint32_t left = DigestAny(*two.left);
+    const std::uint32_t right = DigestAny(*two.right);
+    const NodeDigest& a = digests_[left];
+    const NodeDigest& b = digests_[right];
+    h1 = a.h1;
+    h2 = a.h2;
+    bh1 = b.h1;
+    bh2 = b.h2;
+    size += a.size + b.size;
+    pure = a.pure && b.pure;
+    fixed = a.fixed && b.fixed;
+    heavy = a.heavy || b.heavy;
   }
   NodeDigest& d = digests_[index];
-  d.h1 = h1;
-  d.h2 = h2;
+  // One mix per half: the operands enter asymmetrically (a / b and b / a
+  // differ), the operation in both halves.
+  d.h1 = Mix((h1 ^ (op * 0x9e3779b97f4a7c15ull)) * 0xc2b2ae3d27d4eb4full + ((bh1 << 31) | (bh1 >> 33)));
+  d.h2 = Mix((((h2 << 17) | (h2 >> 47)) ^ (bh2 * 0xff51afd7ed558ccdull)) + (op + 1) * 0x165667b19e3779f9ull);
   d.size = size;
   d.pure = pure;
-  d.heavy = heavy;
   d.fixed = fixed;
+  // A subtree of numbers only becomes one number: nothing to keep.
+  d.heavy = !fixed && (heavy || Heavy(kind));
   return index;
 }
 
@@ -420,7 +430,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   store_->current = set;
   store_->BeginCompile();
   digestCount_ = 0;
-  Digest(*top);
+  DigestAny(*top);
   const std::uint32_t result = Emit(*top, 0, 0);
   // Entries for the values to keep, chosen now that the loads are known.
   for (Extra& e : extras_)

@@ -93,7 +93,10 @@ class FlatProgram {
   class SubtreeStore;
 
   /// Digests of the subtree in pre-order into digests_; returns the node's index.
+  std::uint32_t DigestAny(const Element& node);
+  /// Digest of an operation node.
   std::uint32_t Digest(const Element& node);
+  std::uint32_t NewDigest();
   /// Emits the subtree (`index`: its pre-order index in digests_, when reusing).
   std::uint32_t Emit(const Element& node, std::uint32_t depth, std::uint32_t index);
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);

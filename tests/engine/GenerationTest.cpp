@@ -271,3 +271,38 @@ TEST(Generation, AssignAndMutateEqualsCopyThenMutate) {
     if (i % 7 == 0) stepped.Mutate();  // a trial that went on mutating
   }
 }
+
+namespace {
+// Stream 6 behind a function the round table does not know: the mutation
+// walk then draws its uniform values the general way.
+double WrappedUniform(double a, double b) { return ThRTable::UniformFunction(6)(a, b); }
+}  // namespace
+
+// On a round-table stream the walk compares the word with a threshold instead
+// of forming uniform(0, 1): the trees and the stream positions must be those
+// of the uniform draws, for trees of every size (powers of two included, where
+// a word can equal p * 2^32 exactly).
+TEST(Generation, WordThresholdWalkEqualsUniformDraws) {
+  VariableTable t("x");
+  ThRTable::SeedWith(17);
+  ThRTable::RestartAll();
+  Variant direct = Make(t, ""), wrapped = Make(t, "");
+  direct.randWord = wrapped.randWord = ThRTable::WordFunction(6);
+  direct.randUniform = ThRTable::UniformFunction(6);
+  wrapped.randUniform = &WrappedUniform;
+  int sizes[5] = {};
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t position = ThRTable::ReadPosition(6);
+    if (i % 60 == 0) direct.Regenerate();
+    direct.Mutate();
+    const std::size_t after = ThRTable::ReadPosition(6);
+    ThRTable::SetReadPosition(6, position);
+    if (i % 60 == 0) wrapped.Regenerate();
+    wrapped.Mutate();
+    ASSERT_EQ(ThRTable::ReadPosition(6), after) << i;
+    ASSERT_EQ(Encoding(*direct.child), Encoding(*wrapped.child)) << i;
+    const int n = direct.ElementCount();
+    if (n <= 16 && (n & (n - 1)) == 0) ++sizes[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : n == 8 ? 3 : 4];
+  }
+  EXPECT_GT(sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4], 0) << "no tree of a power-of-two size";
+}
