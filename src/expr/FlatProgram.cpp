@@ -289,24 +289,27 @@ std::uint32_t FlatProgram::Digest(const Element& node) {
   return index;
 }
 
-std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth, std::uint32_t index) {
+// Leaves become operand regions in their parent's call.
+inline std::uint32_t FlatProgram::EmitAny(const Element& node, std::uint32_t depth, std::uint32_t index) {
   const int kind = node.kind;
+  if (kind >= 0) return Emit(node, depth, index);
+  ++nodeCount_;
   if (kind == Element::kKindConst) {
-    ++nodeCount_;
     ValueSource& c = constants_.emplace_back();
     c.value = static_cast<const ElConst&>(node).value;
     c.variable = nullptr;
     return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
-  if (kind == Element::kKindVar) {
-    ++nodeCount_;
-    const auto& var = static_cast<const ElVar&>(node);
-    if (var.index == 0) return kXRegion;
-    ValueSource& c = constants_.emplace_back();
-    c.value = 0.0;
-    c.variable = &(*var.variables)[var.index];
-    return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
-  }
+  const auto& var = static_cast<const ElVar&>(node);
+  if (var.index == 0) return kXRegion;
+  ValueSource& c = constants_.emplace_back();
+  c.value = 0.0;
+  c.variable = &(*var.variables)[var.index];
+  return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
+}
+
+std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth, std::uint32_t index) {
+  const int kind = node.kind;
   // A subtree whose values are known is looked up before anything below it:
   // its instructions and numbers are not needed at all.
   bool keep = false;
@@ -333,13 +336,13 @@ std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth, std::u
   const bool unary = OperationTable[kind].arity == 1;
   std::uint32_t a, b;
   if (unary) {
-    a = b = Emit(*static_cast<const ElOpFn1&>(node).child, depth, index + 1);
+    a = b = EmitAny(*static_cast<const ElOpFn1&>(node).child, depth, index + 1);
   } else {
     const auto& two = static_cast<const ElOpFn2&>(node);
-    a = Emit(*two.left, depth, index + 1);
+    a = EmitAny(*two.left, depth, index + 1);
     const std::uint32_t right = store_ ? index + 1 + digests_[index + 1].size : 0;
     // The left value holds this depth while the right one is computed.
-    b = Emit(*two.right, IsStack(a) ? depth + 1 : depth, right);
+    b = EmitAny(*two.right, IsStack(a) ? depth + 1 : depth, right);
   }
   if (unary ? fixed(a) : fixed(a) && fixed(b)) {
     // Each side left exactly one number: a the one before last, b the last.
@@ -399,7 +402,7 @@ void FlatProgram::Compile(const Element& root) {
   nodeCount_ = 0;
   reusedNodes_ = 0;
   store_ = nullptr;
-  Lay(Emit(*top, 0, 0));
+  Lay(EmitAny(*top, 0, 0));
 }
 
 std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
@@ -431,7 +434,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   store_->BeginCompile();
   digestCount_ = 0;
   DigestAny(*top);
-  const std::uint32_t result = Emit(*top, 0, 0);
+  const std::uint32_t result = EmitAny(*top, 0, 0);
   // Entries for the values to keep, chosen now that the loads are known.
   for (Extra& e : extras_)
     if (!e.load) e.entry = store_->Claim(*set, e.h1, e.h2);

@@ -98,6 +98,8 @@ class FlatProgram {
   std::uint32_t Digest(const Element& node);
   std::uint32_t NewDigest();
   /// Emits the subtree (`index`: its pre-order index in digests_, when reusing).
+  std::uint32_t EmitAny(const Element& node, std::uint32_t depth, std::uint32_t index);
+  /// Emit of an operation node.
   std::uint32_t Emit(const Element& node, std::uint32_t depth, std::uint32_t index);
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
   void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
