@@ -215,7 +215,10 @@ void FlatProgram::AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t
 
 inline std::uint32_t FlatProgram::NewDigest() {
   const std::uint32_t index = digestCount_++;
-  if (index >= digests_.size()) digests_.resize(std::max<std::size_t>(64, 2 * digests_.size()));
+  if (index >= digestCapacity_) {
+    digests_.resize(std::max<std::size_t>(64, 2 * digests_.size()));
+    digestCapacity_ = static_cast<std::uint32_t>(digests_.size());
+  }
   return index;
 }
 

@@ -111,6 +111,7 @@ class FlatProgram {
   std::vector<Extra> extras_;           ///< the regions after the constants
   std::vector<NodeDigest> digests_;  ///< the first digestCount_ are this compilation's
   std::uint32_t digestCount_ = 0;
+  std::uint32_t digestCapacity_ = 0;  ///< digests_.size(), without the division
   std::vector<double> buffer_;
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;
