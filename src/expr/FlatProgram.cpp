@@ -137,8 +137,9 @@ class FlatProgram::SubtreeStore {
     while (entries > 16 && entries * stride > kStoreDoubles) entries /= 2;
     if (entries * stride > kStoreDoubles) return nullptr;
     ++clock_;
+    // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
     for (PointSet& set : sets_)
-      if (set.width == width && set.xs.size() == n && std::equal(xs, xs + n, set.xs.begin(), Same)) {
+      if (set.width == width && set.xs.size() == n && std::memcmp(xs, set.xs.data(), n * sizeof *xs) == 0) {
         set.lastUse = clock_;
         return &set;
       }
@@ -194,8 +195,6 @@ class FlatProgram::SubtreeStore {
 
  private:
   static constexpr std::size_t kStoreDoubles = 128 * 1024;
-  // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
-  static bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   PointSet sets_[2];
   std::uint32_t clock_ = 0;
   std::uint32_t compilation_ = 0;
