@@ -378,14 +378,10 @@ void FlatProgram::Lay(std::uint32_t result) {
   // Layout: x, the constants, the extra regions, then the stack.
   const auto extraBase = static_cast<std::uint32_t>(1 + constants_.size());
   const auto stackBase = static_cast<std::uint32_t>(extraBase + extras_.size());
-  auto place = [&](std::uint32_t r) -> std::uint32_t {
-    switch (r & kTagMask) {
-      case kStackTag: return stackBase + (r & kIndexMask);
-      case kExtraTag: return extraBase + (r & kIndexMask);
-      case kConstTag: return 1 + (r & kIndexMask);
-      default: return kXRegion;
-    }
-  };
+  // The base of each tag (x, constants, stack, extra regions), without a branch.
+  const std::uint32_t base[4] = {kXRegion, 1, stackBase, extraBase};
+  static_assert(kConstTag >> 30 == 1 && kStackTag >> 30 == 2 && kExtraTag >> 30 == 3, "tags index the bases");
+  auto place = [&](std::uint32_t r) -> std::uint32_t { return base[r >> 30] + (r & kIndexMask); };
   for (FlatInstr& in : code_) {
     in.dst = place(in.dst);
     in.a = place(in.a);
