@@ -73,6 +73,18 @@ void BM_CopyAndMutate20(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyAndMutate20);
 
+// The search's trial step: the same copy and mutation in one call, the copy
+// reusing the trial's nodes and giving the node count.
+void BM_AssignAndMutate20(benchmark::State& state) {
+  Fixture f;
+  Variant trial;
+  for (auto _ : state) {
+    trial.AssignAndMutate(f.variant);
+    benchmark::DoNotOptimize(trial.child.get());
+  }
+}
+BENCHMARK(BM_AssignAndMutate20);
+
 // One trial of the worker loop: copy the best, mutate, judge on the goal
 // points, and on all points when it looks better.
 // Argument: 0 judges by walking the tree, 1 by the block evaluator.
@@ -83,8 +95,7 @@ void BM_Trial20(benchmark::State& state) {
   Variant trial;
   std::int64_t improvements = 0;
   for (auto _ : state) {
-    trial = f.variant;
-    trial.Mutate();
+    trial.AssignAndMutate(f.variant);  // the search's trial step
     if (trial.GetMainFitness() > best) {
       benchmark::DoNotOptimize(trial.GetFitness());
       ++improvements;

@@ -113,16 +113,28 @@ void Variant::ComputeFitness(bool all) {
     Evaluator& e = ThreadEvaluator();
     // Adds the scores of `evaluated` values of points from `start` on; false
     // at a non-finite value.
+    const bool relative = fitnessKind == kFitnessRelative && range != 0;
     auto score = [&](size_t start, size_t evaluated) {
-      for (size_t i = 0; i < evaluated; ++i) {
-        const double v = e.values[i];
-        if (!std::isfinite(v)) {
-          evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated),
-                           static_cast<std::uint64_t>(computed) * (start + evaluated));
-          NonFiniteValue(all);
-          return false;
+      // A non-finite value anywhere makes the sum worthless: look for one
+      // first, so that the scores below need no test per point.
+      bool finite = true;
+      for (size_t i = 0; i < evaluated; ++i) finite &= std::isfinite(e.values[i]);
+      if (!finite) {
+        evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated),
+                         static_cast<std::uint64_t>(computed) * (start + evaluated));
+        NonFiniteValue(all);
+        return false;
+      }
+      const double* y = ys.data() + start;
+      if (relative) {
+        // PointScore's relative branch, without its tests per point.
+        const double r = range;
+        for (size_t i = 0; i < evaluated; ++i) {
+          const double d = std::fabs(e.values[i] - y[i]);
+          sum += d <= r ? 1.0 - d / r : r / d - 1.0;
         }
-        sum += PointScore(v, ys[start + i], range);
+      } else {
+        for (size_t i = 0; i < evaluated; ++i) sum += PointScore(e.values[i], y[i], range);
       }
       return true;
     };

@@ -231,9 +231,14 @@ void Synthesis::Run() {
     bool roundEnds = false;
     while (!roundEnds) {
       int cycles = params.mutationCycles;
-      trial = current;
+      bool copied = false;  // the trial starts as a copy of the running best
       for (;;) {
-        trial.Mutate();
+        if (copied) {
+          trial.Mutate();
+        } else {
+          trial.AssignAndMutate(current);
+          copied = true;
+        }
         Process(c);
         mutations.fetch_add(1, std::memory_order_relaxed);
         const double trialMain = trial.GetMainFitness();

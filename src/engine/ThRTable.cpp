@@ -66,6 +66,10 @@ std::uint32_t DrawWord() {
   }
   const std::uint32_t word = table[p].load(kRelaxed);
   readPosition[K].value.store(p + 1, kRelaxed);
+  // A stream reads a few dozen words per trial, too slowly for the hardware
+  // to fetch the table ahead of it: ask for the next line well before it is
+  // needed, or nearly every line comes from the slow caches.
+  __builtin_prefetch(&table[(p + 32) & (ThRTable::kTableSize - 1)]);
   return word;
 }
 
@@ -111,6 +115,11 @@ void ThRTable::RestartAll() {
 
 ThRTable::WordFn ThRTable::WordFunction(int stream) { return kStreamFunctions[stream].first; }
 ThRTable::UniformFn ThRTable::UniformFunction(int stream) { return kStreamFunctions[stream].second; }
+int ThRTable::StreamOf(UniformFn f) {
+  for (int k = 0; k < kStreamCount; ++k)
+    if (kStreamFunctions[k].second == f) return k;
+  return -1;
+}
 
 std::uint32_t ThRTable::GeneratorState() { return generatorState.load(kRelaxed); }
 void ThRTable::SetGeneratorState(std::uint32_t state) { generatorState.store(state, kRelaxed); }

@@ -33,6 +33,8 @@ class ThRTable {
 
   static WordFn WordFunction(int stream);
   static UniformFn UniformFunction(int stream);
+  /// The stream whose UniformFunction `f` is, or -1 for any other function.
+  static int StreamOf(UniformFn f);
 
   /// One step of the generator: state * 1664525 + 1013904223 modulo 2^32.
   static constexpr std::uint32_t Step(std::uint32_t state) { return state * 1664525u + 1013904223u; }

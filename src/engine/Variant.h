@@ -64,6 +64,9 @@ class Variant : public ElHolder {
   void Regenerate();
   /// Mutates about one node; never leaves the tree empty. Returns true.
   bool Mutate();
+  /// `*this = source` then Mutate(), without counting the tree again: the
+  /// search's trial step.
+  void AssignAndMutate(const Variant& source);
   /// A random subtree into `link`: a constant (1/4), a variable (1/4) or an operation (1/2).
   void RandomSubtree(std::unique_ptr<Element>& link);
   /// A random operation node with random operands into `link`.
@@ -116,6 +119,20 @@ class Variant : public ElHolder {
     mainScore = allScore = mainFitness = fitness = 0.0;
     mainDirty = allDirty = false;
   }
+  /// The mutation walk's draw at each node: whether uniform(0, 1) > p.
+  struct Walk {
+    double p;
+    /// On a round-table stream, uniform(0, 1) is its next word w over 2^32
+    /// exactly, so the draw is w > threshold = floor(p * 2^32), the same
+    /// word, without forming the double. Null for other streams.
+    WordFn word;
+    std::uint64_t threshold;
+  };
+  Walk MakeWalk(double p) const;
+  bool Passes(const Walk& walk) const {
+    return walk.word ? walk.word() > walk.threshold : randUniform(0, 1) > walk.p;
+  }
+  void MutateWalk(std::unique_ptr<Element>& link, const Walk& walk);
   void TweakConstant(ElConst& c);
   /// A non-finite value at a point: the values of this evaluation become 0
   /// and the rangecheck is recorded as failed.

@@ -4,6 +4,8 @@
 
 #include "engine/Variant.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr std::uint32_t kQuarter = 0x3fffffff;
@@ -32,7 +34,7 @@ void Variant::RandomSubtree(std::unique_ptr<Element>& link) {
 void Variant::RandomOperation(std::unique_ptr<Element>& link) {
   link = OperationTable[randWord() & 0xf].create();
   Element& node = *link;
-  if (node.Arity() == 1) {
+  if (node.KindArity() == 1) {
     RandomSubtree(One(node).child);
   } else {
     RandomSubtree(Two(node).left);
@@ -53,17 +55,29 @@ void Variant::TweakConstant(ElConst& c) {
   c.value = RoundConstant(c.value);
 }
 
-void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
+Variant::Walk Variant::MakeWalk(double p) const {
+  Walk walk{p, nullptr, 0};
+  const int stream = ThRTable::StreamOf(randUniform);
+  if (stream >= 0 && p >= 0 && p <= 1) {
+    walk.word = ThRTable::WordFunction(stream);
+    walk.threshold = static_cast<std::uint64_t>(std::floor(p * 4294967296.0));
+  }
+  return walk;
+}
+
+void Variant::MutateAt(std::unique_ptr<Element>& start, double p) { MutateWalk(start, MakeWalk(p)); }
+
+void Variant::MutateWalk(std::unique_ptr<Element>& start, const Walk& walk) {
   std::unique_ptr<Element>* link = &start;
   for (;;) {
     Element& node = **link;
-    if (randUniform(0, 1) > p) {
+    if (Passes(walk)) {
       // No mutation here: walk on.
-      if (node.Arity() == 0) return;
-      if (node.Arity() == 1) {
+      if (node.KindArity() == 0) return;
+      if (node.KindArity() == 1) {
         link = &One(node).child;
       } else {
-        MutateAt(Two(node).left, p);
+        MutateWalk(Two(node).left, walk);
         link = &Two(node).right;
       }
       continue;
@@ -72,7 +86,7 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
       // Insert an operation above the node, then consider the node again.
       std::unique_ptr<Element> above = OperationTable[randWord() & 0xf].create();
       std::unique_ptr<Element>* next;
-      if (above->Arity() == 1) {
+      if (above->KindArity() == 1) {
         One(*above).child = std::move(*link);
         next = &One(*above).child;
       } else if (randWord() <= kHalf) {
@@ -91,7 +105,7 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
     // Replace the node.
     const std::uint32_t r3 = randWord();
     if (r3 <= kQuarter) {
-      if (node.NodeClass() == 0)
+      if (node.kind == Element::kKindConst)
         TweakConstant(static_cast<ElConst&>(node));
       else
         *link = std::make_unique<ElConst>(RoundConstant(randUniform(-constRange, constRange)));
@@ -100,22 +114,22 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
     if (r3 <= kHalfLess) {
       const std::uint32_t n = static_cast<std::uint32_t>(variables->size());
       const std::uint32_t index = randWord() % n;
-      if (node.NodeClass() == 1)
+      if (node.kind == Element::kKindVar)
         static_cast<ElVar&>(node).index = index;
       else
         *link = std::make_unique<ElVar>(variables, index);
       return;
     }
-    if (node.Arity() == 0) {
+    if (node.KindArity() == 0) {
       RandomOperation(*link);
       return;
     }
     std::unique_ptr<Element> replacement = OperationTable[randWord() & 0xf].create();
     std::unique_ptr<Element>* next;
-    if (node.Arity() == 1 && replacement->Arity() == 1) {
+    if (node.KindArity() == 1 && replacement->KindArity() == 1) {
       One(*replacement).child = std::move(One(node).child);
       next = &One(*replacement).child;
-    } else if (node.Arity() == 1) {
+    } else if (node.KindArity() == 1) {
       if (randWord() <= kHalf) {
         Two(*replacement).left = std::move(One(node).child);
         RandomSubtree(Two(*replacement).right);
@@ -125,7 +139,7 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
         RandomSubtree(Two(*replacement).left);
         next = &Two(*replacement).right;
       }
-    } else if (replacement->Arity() == 1) {
+    } else if (replacement->KindArity() == 1) {
       One(*replacement).child = std::move(randWord() <= kHalf ? Two(node).left : Two(node).right);
       next = &One(*replacement).child;
     } else {
@@ -138,7 +152,7 @@ void Variant::MutateAt(std::unique_ptr<Element>& start, double p) {
     if (next) {
       link = next;
     } else {
-      MutateAt(Two(**link).left, p);
+      MutateWalk(Two(**link).left, walk);
       link = &Two(**link).right;
     }
   }
@@ -151,9 +165,20 @@ void Variant::Regenerate() {
 }
 
 bool Variant::Mutate() {
-  const double p = 1.0 / ElementCount();
-  MutateAt(child, p);
+  MutateAt(child, 1.0 / TreeSize(*child));
   if (!child) RandomSubtree(child);
   MarkChanged();
   return true;
+}
+
+void Variant::AssignAndMutate(const Variant& source) {
+  if (this == &source || !source.child) {
+    *this = source;
+    Mutate();
+    return;
+  }
+  *this = source;
+  MutateAt(child, 1.0 / CopiedSize());
+  if (!child) RandomSubtree(child);
+  MarkChanged();
 }

@@ -18,7 +18,12 @@ ElHolder::ElHolder(const ElHolder& other) : ElOpFn1(kOpHolder), ThRTable() {
 
 ElHolder& ElHolder::operator=(const ElHolder& other) {
   if (this != &other) {
-    child = other.child ? other.child->Clone() : nullptr;
+    if (other.child) {
+      copiedSize_ = AssignTree(child, *other.child);  // reuses this tree's nodes where it can
+    } else {
+      child.reset();
+      copiedSize_ = 0;
+    }
     CopyFields(other);
   }
   return *this;

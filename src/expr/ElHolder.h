@@ -67,6 +67,12 @@ class ElHolder : public ElOpFn1, public ThRTable {
   WordFn randWord = WordFunction(kCommonStream);
   UniformFn randUniform = UniformFunction(kCommonStream);
 
+ protected:
+  /// Nodes of the tree as the last copy assignment left it (0 before any):
+  /// lets a trial that is mutated right after being copied skip counting.
+  int CopiedSize() const { return copiedSize_; }
+
  private:
   void CopyFields(const ElHolder& other);
+  int copiedSize_ = 0;
 };

@@ -29,6 +29,62 @@ std::unique_ptr<Element> ElOpFn2::Clone() const {
   return node;
 }
 
+int TreeSize(const Element& root) {
+  int count = 0;
+  const Element* node = &root;
+  for (;;) {
+    ++count;
+    switch (node->KindArity()) {
+      case 0:
+        return count;
+      case 1:
+        node = static_cast<const ElOpFn1*>(node)->child.get();
+        break;
+      default: {
+        const auto* two = static_cast<const ElOpFn2*>(node);
+        count += TreeSize(*two->left);
+        node = two->right.get();
+      }
+    }
+  }
+}
+
+int AssignTree(std::unique_ptr<Element>& target, const Element& source) {
+  std::unique_ptr<Element>* link = &target;
+  const Element* from = &source;
+  int count = 0;
+  for (;;) {
+    Element* to = link->get();
+    if (!to || to->kind != from->kind || from->kind == kOpHolder) {
+      *link = from->Clone();
+      return count + TreeSize(*from);
+    }
+    ++count;
+    switch (from->kind) {
+      case Element::kKindConst:
+        static_cast<ElConst*>(to)->value = static_cast<const ElConst*>(from)->value;
+        return count;
+      case Element::kKindVar: {
+        auto* var = static_cast<ElVar*>(to);
+        const auto* fromVar = static_cast<const ElVar*>(from);
+        var->variables = fromVar->variables;
+        var->index = fromVar->index;
+        return count;
+      }
+      default:
+        if (from->KindArity() == 1) {
+          link = &static_cast<ElOpFn1*>(to)->child;
+          from = static_cast<const ElOpFn1*>(from)->child.get();
+        } else {
+          const auto* two = static_cast<const ElOpFn2*>(from);
+          count += AssignTree(static_cast<ElOpFn2*>(to)->left, *two->left);
+          link = &static_cast<ElOpFn2*>(to)->right;
+          from = two->right.get();
+        }
+    }
+  }
+}
+
 int ElOpFn1::NodeClass() const { return OperationTable[TypeCode()].isOperator ? 2 : 3; }
 
 // ---------------------------------------------------------------- Evaluate

@@ -68,6 +68,8 @@ class Element {
   const std::int8_t kind;
   static constexpr std::int8_t kKindConst = -1;
   static constexpr std::int8_t kKindVar = -2;
+  /// Arity() read from the kind, without a virtual call.
+  int KindArity() const { return kind < 0 ? 0 : OperationTable[kind].arity; }
 
  protected:
   explicit Element(int nodeKind) : kind(static_cast<std::int8_t>(nodeKind)) {}
@@ -185,4 +187,16 @@ FZ_DECLARE_OPERATION(ElLn, ElOpFn1, kOpLn)
 /// is wrong). Returns null on failure; "Wrong variable id" and "Wrong operation
 /// or function id" are logged as errors, a stream failure or a tree deeper
 /// than kMaxTreeDepth is not logged.
+/// ElementCount of the subtree, counted by kinds in one walk without virtual
+/// calls (the search needs it for every trial).
+int TreeSize(const Element& root);
+
+/// Makes `target` a deep copy of `source`, reusing the nodes `target` already
+/// holds wherever they have the same kind as the source's node in the same
+/// place; only the differing parts are freed and cloned. The copy equals a
+/// Clone of `source` in every field. Copying a variant into a trial that
+/// differs from it by one mutation then allocates and frees only a few nodes.
+/// Returns the copy's node count (its ElementCount).
+int AssignTree(std::unique_ptr<Element>& target, const Element& source);
+
 std::unique_ptr<Element> LoadElement(std::istream& in, const VariableTable* variables);

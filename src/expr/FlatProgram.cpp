@@ -137,8 +137,9 @@ class FlatProgram::SubtreeStore {
     while (entries > 16 && entries * stride > kStoreDoubles) entries /= 2;
     if (entries * stride > kStoreDoubles) return nullptr;
     ++clock_;
+    // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
     for (PointSet& set : sets_)
-      if (set.width == width && set.xs.size() == n && std::equal(xs, xs + n, set.xs.begin(), Same)) {
+      if (set.width == width && set.xs.size() == n && std::memcmp(xs, set.xs.data(), n * sizeof *xs) == 0) {
         set.lastUse = clock_;
         return &set;
       }
@@ -194,8 +195,6 @@ class FlatProgram::SubtreeStore {
 
  private:
   static constexpr std::size_t kStoreDoubles = 128 * 1024;
-  // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
-  static bool Same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   PointSet sets_[2];
   std::uint32_t clock_ = 0;
   std::uint32_t compilation_ = 0;
@@ -213,53 +212,141 @@ void FlatProgram::AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t
   e.h2 = h2;
 }
 
-FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth) {
-  ++nodeCount_;
-  const int kind = node.kind;
-  if (kind == Element::kKindConst) {
-    ValueSource& c = constants_.emplace_back();
+inline std::uint32_t FlatProgram::NewDigest() {
+  const std::uint32_t index = digestCount_++;
+  if (index >= digestCapacity_) {
+    digests_.resize(std::max<std::size_t>(64, 2 * digests_.size()));
+    digestCapacity_ = static_cast<std::uint32_t>(digests_.size());
+  }
+  return index;
+}
+
+// Leaves are digested in their parent's call: they are half of every tree.
+inline std::uint32_t FlatProgram::DigestAny(const Element& node) {
+  if (node.kind >= 0) return Digest(node);
+  const std::uint32_t index = NewDigest();
+  NodeDigest& d = digests_[index];
+  d.size = 1;
+  d.heavy = false;
+  if (node.kind == Element::kKindConst) {
     const double value = static_cast<const ElConst&>(node).value;
-    c.value = value;
-    c.variable = nullptr;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    return {kConstTag | static_cast<std::uint32_t>(constants_.size() - 1), Mix(bits ^ 0x5bd1e9955bd1e995ull),
-            Mix(bits + 0x9e3779b97f4a7c15ull), true, false};
+    // Two different one-to-one maps of the bits; the operations above mix them.
+    d.h1 = bits * 0x9e3779b97f4a7c15ull + 0x5bd1e9955bd1e995ull;
+    d.h2 = ((bits << 29) | (bits >> 35)) * 0xd6e8feb86659fd93ull ^ 0x2545f4914f6cdd1dull;
+    d.pure = d.fixed = true;
+  } else {
+    const bool first = static_cast<const ElVar&>(node).index == 0;
+    d.h1 = first ? 0x8a5cd789635d2dffull : 0;
+    d.h2 = first ? 0x853c49e6748fea9bull : 0;
+    d.pure = first;
+    d.fixed = false;
   }
-  if (kind == Element::kKindVar) {
-    const auto& var = static_cast<const ElVar&>(node);
-    if (var.index == 0) return {kXRegion, 0x2545f4914f6cdd1dull, 0x853c49e6748fea9bull, true, false};
+  return index;
+}
+
+std::uint32_t FlatProgram::Digest(const Element& node) {
+  const std::uint32_t index = NewDigest();
+  const int kind = node.kind;
+  const auto op = static_cast<std::uint64_t>(kind);
+  std::uint64_t h1, h2, bh1, bh2;
+  std::uint32_t size = 1;
+  bool pure, fixed, heavy;
+  if (OperationTable[kind].arity == 1) {
+    const NodeDigest& a = digests_[DigestAny(*static_cast<const ElOpFn1&>(node).child)];
+    h1 = a.h1;
+    h2 = a.h2;
+    bh1 = 0x6a09e667f3bcc908ull;
+    bh2 = 0xbb67ae8584caa73bull;
+    size += a.size;
+    pure = a.pure;
+    fixed = a.fixed;
+    heavy = a.heavy;
+  } else {
+    const auto& two = static_cast<const ElOpFn2&>(node);
+    const std::uint32_t left = DigestAny(*two.left);
+    const std::uint32_t right = DigestAny(*two.right);
+    const NodeDigest& a = digests_[left];
+    const NodeDigest& b = digests_[right];
+    h1 = a.h1;
+    h2 = a.h2;
+    bh1 = b.h1;
+    bh2 = b.h2;
+    size += a.size + b.size;
+    pure = a.pure && b.pure;
+    fixed = a.fixed && b.fixed;
+    heavy = a.heavy || b.heavy;
+  }
+  NodeDigest& d = digests_[index];
+  // One mix per half: the operands enter asymmetrically (a / b and b / a
+  // differ), the operation in both halves.
+  d.h1 = Mix((h1 ^ (op * 0x9e3779b97f4a7c15ull)) * 0xc2b2ae3d27d4eb4full + ((bh1 << 31) | (bh1 >> 33)));
+  d.h2 = Mix((((h2 << 17) | (h2 >> 47)) ^ (bh2 * 0xff51afd7ed558ccdull)) + (op + 1) * 0x165667b19e3779f9ull);
+  d.size = size;
+  d.pure = pure;
+  d.fixed = fixed;
+  // A subtree of numbers only becomes one number: nothing to keep.
+  d.heavy = !fixed && (heavy || Heavy(kind));
+  return index;
+}
+
+// Leaves become operand regions in their parent's call.
+inline std::uint32_t FlatProgram::EmitAny(const Element& node, std::uint32_t depth, std::uint32_t index) {
+  const int kind = node.kind;
+  if (kind >= 0) return Emit(node, depth, index);
+  ++nodeCount_;
+  if (kind == Element::kKindConst) {
     ValueSource& c = constants_.emplace_back();
-    c.value = 0.0;
-    c.variable = &(*var.variables)[var.index];
-    return {kConstTag | static_cast<std::uint32_t>(constants_.size() - 1), 0, 0, false, false};
+    c.value = static_cast<const ElConst&>(node).value;
+    c.variable = nullptr;
+    return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
+  const auto& var = static_cast<const ElVar&>(node);
+  if (var.index == 0) return kXRegion;
+  ValueSource& c = constants_.emplace_back();
+  c.value = 0.0;
+  c.variable = &(*var.variables)[var.index];
+  return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
+}
+
+std::uint32_t FlatProgram::Emit(const Element& node, std::uint32_t depth, std::uint32_t index) {
+  const int kind = node.kind;
+  // A subtree whose values are known is looked up before anything below it:
+  // its instructions and numbers are not needed at all.
+  bool keep = false;
+  if (store_) {
+    const NodeDigest& d = digests_[index];
+    if (d.pure && d.heavy) {
+      const int entry = store_->Find(*store_->current, d.h1, d.h2);
+      if (entry >= 0) {
+        nodeCount_ += static_cast<int>(d.size);
+        reusedNodes_ += static_cast<int>(d.size);
+        AddExtra(true, entry, d.h1, d.h2);
+        return kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
+      }
+      keep = true;  // computed into a region of its own, kept after the evaluation
+    }
+  }
+  ++nodeCount_;
   std::uint32_t dst = kStackTag | depth;
   stackRegions_ = std::max(stackRegions_, depth + 1);
   const auto op = static_cast<std::uint32_t>(kind);
-  const std::size_t codeMark = code_.size(), constMark = constants_.size(), extraMark = extras_.size();
-  const int nodeMark = nodeCount_ - 1;  // this node included
-  const int reusedMark = reusedNodes_;
   // An operation on numbers only is worked out here, once, with the scalar
   // functions (whose values every lane would have had), and becomes a number.
   auto fixed = [&](std::uint32_t r) { return IsConst(r) && !constants_[r & kIndexMask].variable; };
   const bool unary = OperationTable[kind].arity == 1;
-  Operand a, b;
+  std::uint32_t a, b;
   if (unary) {
-    a = Emit(*static_cast<const ElOpFn1&>(node).child, depth);
-    b = {a.region, 0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, true, false};
+    a = b = EmitAny(*static_cast<const ElOpFn1&>(node).child, depth, index + 1);
   } else {
     const auto& two = static_cast<const ElOpFn2&>(node);
-    a = Emit(*two.left, depth);
+    a = EmitAny(*two.left, depth, index + 1);
+    const std::uint32_t right = store_ ? index + 1 + digests_[index + 1].size : 0;
     // The left value holds this depth while the right one is computed.
-    b = Emit(*two.right, IsStack(a.region) ? depth + 1 : depth);
+    b = EmitAny(*two.right, IsStack(a) ? depth + 1 : depth, right);
   }
-  Operand r;
-  r.h1 = Mix(Mix(a.h1 + op * 0x9e3779b97f4a7c15ull) ^ (b.h1 * 0xc2b2ae3d27d4eb4full + op));
-  r.h2 = Mix((a.h2 ^ Mix(b.h2 + 0x165667b19e3779f9ull)) + (op + 1) * 0xff51afd7ed558ccdull);
-  r.pure = a.pure && b.pure;
-  r.heavy = a.heavy || b.heavy || Heavy(kind);
-  if (unary ? fixed(a.region) : fixed(a.region) && fixed(b.region)) {
+  if (unary ? fixed(a) : fixed(a) && fixed(b)) {
     // Each side left exactly one number: a the one before last, b the last.
     double right = 0.0;
     if (!unary) {
@@ -268,30 +355,15 @@ FlatProgram::Operand FlatProgram::Emit(const Element& node, std::uint32_t depth)
     }
     double& v = constants_.back().value;
     v = ScalarOperation(kind, v, right);
-    r.region = a.region;
-    r.heavy = false;
-    return r;
+    return a;
   }
-  if (store_ && r.pure && r.heavy) {
-    SubtreeStore::PointSet& set = *store_->current;
-    const int entry = store_->Find(set, r.h1, r.h2);
-    if (entry >= 0) {
-      // Known values: the subtree's instructions and numbers are not needed.
-      reusedNodes_ = reusedMark + (nodeCount_ - nodeMark);  // reuses within it included
-      code_.resize(codeMark);
-      constants_.resize(constMark);
-      extras_.resize(extraMark);
-      AddExtra(true, entry, r.h1, r.h2);
-      r.region = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
-      return r;
-    }
-    // Computed into a region of its own, to be kept after the evaluation.
-    AddExtra(false, -1, r.h1, r.h2);
+  if (keep) {
+    const NodeDigest& d = digests_[index];
+    AddExtra(false, -1, d.h1, d.h2);
     dst = kExtraTag | static_cast<std::uint32_t>(extras_.size() - 1);
   }
-  Push(op, dst, a.region, b.region);
-  r.region = dst;
-  return r;
+  Push(op, dst, a, b);
+  return dst;
 }
 
 void FlatProgram::Lay(std::uint32_t result) {
@@ -306,14 +378,10 @@ void FlatProgram::Lay(std::uint32_t result) {
   // Layout: x, the constants, the extra regions, then the stack.
   const auto extraBase = static_cast<std::uint32_t>(1 + constants_.size());
   const auto stackBase = static_cast<std::uint32_t>(extraBase + extras_.size());
-  auto place = [&](std::uint32_t r) -> std::uint32_t {
-    switch (r & kTagMask) {
-      case kStackTag: return stackBase + (r & kIndexMask);
-      case kExtraTag: return extraBase + (r & kIndexMask);
-      case kConstTag: return 1 + (r & kIndexMask);
-      default: return kXRegion;
-    }
-  };
+  // The base of each tag (x, constants, stack, extra regions), without a branch.
+  const std::uint32_t base[4] = {kXRegion, 1, stackBase, extraBase};
+  static_assert(kConstTag >> 30 == 1 && kStackTag >> 30 == 2 && kExtraTag >> 30 == 3, "tags index the bases");
+  auto place = [&](std::uint32_t r) -> std::uint32_t { return base[r >> 30] + (r & kIndexMask); };
   for (FlatInstr& in : code_) {
     in.dst = place(in.dst);
     in.a = place(in.a);
@@ -332,7 +400,7 @@ void FlatProgram::Compile(const Element& root) {
   nodeCount_ = 0;
   reusedNodes_ = 0;
   store_ = nullptr;
-  Lay(Emit(*top, 0).region);
+  Lay(EmitAny(*top, 0, 0));
 }
 
 std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
@@ -362,7 +430,9 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   store_ = ownStore_.get();
   store_->current = set;
   store_->BeginCompile();
-  const std::uint32_t result = Emit(*top, 0).region;
+  digestCount_ = 0;
+  DigestAny(*top);
+  const std::uint32_t result = EmitAny(*top, 0, 0);
   // Entries for the values to keep, chosen now that the loads are known.
   for (Extra& e : extras_)
     if (!e.load) e.entry = store_->Claim(*set, e.h1, e.h2);

@@ -75,12 +75,14 @@ class FlatProgram {
     double value;
     const Variable* variable;  ///< a variable other than the first, or null
   };
-  /// An operand while compiling: its region and its subtree's digest.
-  struct Operand {
-    std::uint32_t region;
+  /// A subtree's digest and what the compilation needs to know of it before
+  /// emitting it (for CompileAndEvaluate: known subtrees are looked up top-down).
+  struct NodeDigest {
     std::uint64_t h1, h2;
-    bool pure;   ///< no variable other than the first: the values follow from x alone
-    bool heavy;  ///< holds a function or a power: worth keeping
+    std::uint32_t size;  ///< nodes of the subtree
+    bool pure;           ///< no variable other than the first: the values follow from x alone
+    bool heavy;          ///< holds a function or a power (and is not folded into a number): worth keeping
+    bool fixed;          ///< numbers only: folded into one number while compiling
   };
   /// A region filled from the subtree store (load) or copied into it (save).
   struct Extra {
@@ -90,7 +92,15 @@ class FlatProgram {
   };
   class SubtreeStore;
 
-  Operand Emit(const Element& node, std::uint32_t depth);
+  /// Digests of the subtree in pre-order into digests_; returns the node's index.
+  std::uint32_t DigestAny(const Element& node);
+  /// Digest of an operation node.
+  std::uint32_t Digest(const Element& node);
+  std::uint32_t NewDigest();
+  /// Emits the subtree (`index`: its pre-order index in digests_, when reusing).
+  std::uint32_t EmitAny(const Element& node, std::uint32_t depth, std::uint32_t index);
+  /// Emit of an operation node.
+  std::uint32_t Emit(const Element& node, std::uint32_t depth, std::uint32_t index);
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
   void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
   void Lay(std::uint32_t result);
@@ -99,6 +109,9 @@ class FlatProgram {
   std::vector<FlatInstr> code_;
   std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
   std::vector<Extra> extras_;           ///< the regions after the constants
+  std::vector<NodeDigest> digests_;  ///< the first digestCount_ are this compilation's
+  std::uint32_t digestCount_ = 0;
+  std::uint32_t digestCapacity_ = 0;  ///< digests_.size(), without the division
   std::vector<double> buffer_;
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "engine/ThRTable.h"
 #include "expr/Compiler.h"
@@ -185,4 +187,122 @@ TEST(Generation, RoundingAppliesToEveryNewConstant) {
       }
     }
   }
+}
+
+namespace {
+
+std::string Encoding(const Element& e) {
+  std::ostringstream out;
+  e.Save(out);
+  return out.str();
+}
+
+// Whether every variable node of the subtree refers to `table`.
+bool VariablesOf(const Element& e, const VariableTable* table) {
+  switch (e.Arity()) {
+    case 0: return e.NodeClass() != 1 || static_cast<const ElVar&>(e).variables == table;
+    case 1: return VariablesOf(*static_cast<const ElOpFn1&>(e).child, table);
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return VariablesOf(*two.left, table) && VariablesOf(*two.right, table);
+    }
+  }
+}
+
+}  // namespace
+
+// Copying a variant into one that holds another tree reuses the nodes of the
+// same kind: the copy must still be the source's tree in every node (values,
+// variable indices and tables), independent of it, and counted alike by the
+// virtual ElementCount and TreeSize.
+TEST(Generation, CopyIntoAnotherTreeGivesTheSourceTree) {
+  VariableTable t("x"), other("x");
+  ThRTable::SeedWith(5);
+  ThRTable::RestartAll();
+  Variant source = Make(t, "");
+  source.randWord = ThRTable::WordFunction(3);
+  source.randUniform = ThRTable::UniformFunction(3);
+  Variant trial = Make(other, "");
+  trial.randWord = ThRTable::WordFunction(4);
+  trial.randUniform = ThRTable::UniformFunction(4);
+  trial.Regenerate();
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 100 == 0) source.Regenerate();
+    source.Mutate();
+    if (i % 3 == 0) trial.Mutate();  // a tree that differs from the source here and there
+    trial = source;
+    const std::string before = Encoding(*source.child);
+    ASSERT_EQ(Encoding(*trial.child), before) << i;
+    ASSERT_EQ(trial.Text(), source.Text());
+    ASSERT_TRUE(VariablesOf(*trial.child, &t)) << i;
+    ASSERT_EQ(TreeSize(*trial.child), trial.ElementCount());
+    ASSERT_EQ(TreeSize(*source.child), source.ElementCount());
+    trial.Mutate();
+    ASSERT_EQ(Encoding(*source.child), before) << "the copy shares nodes with the source at " << i;
+    trial = source;
+  }
+}
+
+// The search's trial step must draw and mutate exactly as a copy followed by
+// Mutate: the same stream position gives the same tree and the same position
+// after it.
+TEST(Generation, AssignAndMutateEqualsCopyThenMutate) {
+  VariableTable t("x");
+  ThRTable::SeedWith(9);
+  ThRTable::RestartAll();
+  Variant source = Make(t, "");
+  source.randWord = ThRTable::WordFunction(5);
+  source.randUniform = ThRTable::UniformFunction(5);
+  Variant stepped = Make(t, ""), copied = Make(t, "");
+  stepped.Regenerate();
+  copied.Regenerate();
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 50 == 0) source.Regenerate();
+    source.Mutate();
+    const std::size_t position = ThRTable::ReadPosition(5);
+    copied = source;
+    copied.Mutate();
+    const std::size_t after = ThRTable::ReadPosition(5);
+    ThRTable::SetReadPosition(5, position);
+    stepped.AssignAndMutate(source);
+    ASSERT_EQ(ThRTable::ReadPosition(5), after) << i;
+    ASSERT_EQ(Encoding(*stepped.child), Encoding(*copied.child)) << i;
+    ASSERT_TRUE(stepped.mainDirty && stepped.allDirty && !stepped.rangeKnown);
+    if (i % 7 == 0) stepped.Mutate();  // a trial that went on mutating
+  }
+}
+
+namespace {
+// Stream 6 behind a function the round table does not know: the mutation
+// walk then draws its uniform values the general way.
+double WrappedUniform(double a, double b) { return ThRTable::UniformFunction(6)(a, b); }
+}  // namespace
+
+// On a round-table stream the walk compares the word with a threshold instead
+// of forming uniform(0, 1): the trees and the stream positions must be those
+// of the uniform draws, for trees of every size (powers of two included, where
+// a word can equal p * 2^32 exactly).
+TEST(Generation, WordThresholdWalkEqualsUniformDraws) {
+  VariableTable t("x");
+  ThRTable::SeedWith(17);
+  ThRTable::RestartAll();
+  Variant direct = Make(t, ""), wrapped = Make(t, "");
+  direct.randWord = wrapped.randWord = ThRTable::WordFunction(6);
+  direct.randUniform = ThRTable::UniformFunction(6);
+  wrapped.randUniform = &WrappedUniform;
+  int sizes[5] = {};
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t position = ThRTable::ReadPosition(6);
+    if (i % 60 == 0) direct.Regenerate();
+    direct.Mutate();
+    const std::size_t after = ThRTable::ReadPosition(6);
+    ThRTable::SetReadPosition(6, position);
+    if (i % 60 == 0) wrapped.Regenerate();
+    wrapped.Mutate();
+    ASSERT_EQ(ThRTable::ReadPosition(6), after) << i;
+    ASSERT_EQ(Encoding(*direct.child), Encoding(*wrapped.child)) << i;
+    const int n = direct.ElementCount();
+    if (n <= 16 && (n & (n - 1)) == 0) ++sizes[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : n == 8 ? 3 : 4];
+  }
+  EXPECT_GT(sizes[0] + sizes[1] + sizes[2] + sizes[3] + sizes[4], 0) << "no tree of a power-of-two size";
 }

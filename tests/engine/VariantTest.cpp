@@ -283,23 +283,37 @@ TEST(Variant, BlockAndTreeEvaluationGiveTheSameFitness) {
       bool nonFinite, rangeKnown, rangeOk;
       VariantDifferences d;
     } j[2];
+    for (std::uint32_t kind : {kFitnessRelative, kFitnessExponential}) {
+      for (int tree = 0; tree < 2; ++tree) {
+        Variant::UseTreeEvaluation(tree == 1);
+        Variant v = Judged(formula, goal.data(), goal.table, kind);
+        j[tree] = {v.GetFitness(), v.GetAllScore(), v.GetMainFitness(), v.GetMainScore(),
+                   v.nonFinite, v.rangeKnown, v.rangeOk, v.Differences()};
+      }
+      Variant::UseTreeEvaluation(false);
+      auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+      EXPECT_TRUE(same(j[0].fitness, j[1].fitness)) << formula << ": " << j[0].fitness << " " << j[1].fitness;
+      EXPECT_TRUE(same(j[0].allScore, j[1].allScore)) << formula;
+      EXPECT_TRUE(same(j[0].mainFitness, j[1].mainFitness)) << formula;
+      EXPECT_TRUE(same(j[0].mainScore, j[1].mainScore)) << formula;
+      EXPECT_EQ(j[0].nonFinite, j[1].nonFinite) << formula;
+      EXPECT_EQ(j[0].rangeKnown, j[1].rangeKnown) << formula;
+      EXPECT_EQ(j[0].rangeOk, j[1].rangeOk) << formula;
+      EXPECT_TRUE(same(j[0].d.maxDifference, j[1].d.maxDifference)) << formula;
+      EXPECT_TRUE(same(j[0].d.allDifferenceSum, j[1].d.allDifferenceSum)) << formula;
+    }
+  }
+  // All goal y equal: the relative kind falls back to the exponential score.
+  Goal flat("2", -1, 1, 50, 1);
+  for (const char* formula : {"2+x/10", "sin(x)"}) {
+    double fitness[2];
     for (int tree = 0; tree < 2; ++tree) {
       Variant::UseTreeEvaluation(tree == 1);
-      Variant v = Judged(formula, goal.data(), goal.table);
-      j[tree] = {v.GetFitness(), v.GetAllScore(), v.GetMainFitness(), v.GetMainScore(),
-                 v.nonFinite, v.rangeKnown, v.rangeOk, v.Differences()};
+      fitness[tree] = Judged(formula, flat.data(), flat.table, kFitnessRelative).GetFitness();
     }
     Variant::UseTreeEvaluation(false);
-    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    EXPECT_TRUE(same(j[0].fitness, j[1].fitness)) << formula << ": " << j[0].fitness << " " << j[1].fitness;
-    EXPECT_TRUE(same(j[0].allScore, j[1].allScore)) << formula;
-    EXPECT_TRUE(same(j[0].mainFitness, j[1].mainFitness)) << formula;
-    EXPECT_TRUE(same(j[0].mainScore, j[1].mainScore)) << formula;
-    EXPECT_EQ(j[0].nonFinite, j[1].nonFinite) << formula;
-    EXPECT_EQ(j[0].rangeKnown, j[1].rangeKnown) << formula;
-    EXPECT_EQ(j[0].rangeOk, j[1].rangeOk) << formula;
-    EXPECT_TRUE(same(j[0].d.maxDifference, j[1].d.maxDifference)) << formula;
-    EXPECT_TRUE(same(j[0].d.allDifferenceSum, j[1].d.allDifferenceSum)) << formula;
+    EXPECT_EQ(std::memcmp(&fitness[0], &fitness[1], sizeof(double)), 0) << formula;
+    EXPECT_GT(fitness[0], 0) << formula;
   }
   // The poles did hit: on a goal point, and on an additional point only.
   Variant onGoal = Judged(pole, goal.data(), goal.table);
