@@ -216,6 +216,17 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
     if (!temp.empty()) ::unlink(temp.c_str());
     return Fail(error, Stage::Write, err);
   };
+  // The new file has its name: the folder is flushed and the lock, if any,
+  // moves to the new file.
+  auto finish = [&] {
+    Reached(AtomicWriteStep::Renamed);
+    FlushFolder(dir);
+    if (lock)
+      lock->Adopt(fd);
+    else
+      ::close(fd);
+    return true;
+  };
   Reached(AtomicWriteStep::TempCreated);
   // Keeps the owner where the system allows it (root saving a user's file);
   // otherwise the file becomes the saver's, as any new file would.
@@ -253,24 +264,12 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
     }
     if (!linked && temp.empty()) return abandon(EEXIST);
     if (linked) {
-      Reached(AtomicWriteStep::Renamed);
-      FlushFolder(dir);
-      if (lock)
-        lock->Adopt(fd);
-      else
-        ::close(fd);
-      return true;
+      return finish();
     }
   }
   if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
   temp.clear();
-  Reached(AtomicWriteStep::Renamed);
-  FlushFolder(dir);
-  if (lock)
-    lock->Adopt(fd);
-  else
-    ::close(fd);
-  return true;
+  return finish();
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error) {

@@ -390,9 +390,7 @@ void FlatProgram::Lay(std::uint32_t result) {
   result_ = place(result);
 }
 
-void FlatProgram::Compile(const Element& root) {
-  const Element* top = &root;
-  if (top->kind == kOpHolder) top = static_cast<const ElOpFn1*>(top)->child.get();
+const Element* FlatProgram::BeginCompile(const Element& root) {
   code_.clear();
   constants_.clear();
   extras_.clear();
@@ -400,6 +398,12 @@ void FlatProgram::Compile(const Element& root) {
   nodeCount_ = 0;
   reusedNodes_ = 0;
   store_ = nullptr;
+  // The holder adds nothing to the value: the program starts below it.
+  return root.kind == kOpHolder ? static_cast<const ElOpFn1&>(root).child.get() : &root;
+}
+
+void FlatProgram::Compile(const Element& root) {
+  const Element* top = BeginCompile(root);
   Lay(EmitAny(*top, 0, 0));
 }
 
@@ -419,14 +423,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
     Compile(root);
     return Evaluate(xs, n, out, stopAtNonFinite);
   }
-  const Element* top = &root;
-  if (top->kind == kOpHolder) top = static_cast<const ElOpFn1*>(top)->child.get();
-  code_.clear();
-  constants_.clear();
-  extras_.clear();
-  stackRegions_ = 0;
-  nodeCount_ = 0;
-  reusedNodes_ = 0;
+  const Element* top = BeginCompile(root);
   store_ = ownStore_.get();
   store_->current = set;
   store_->BeginCompile();

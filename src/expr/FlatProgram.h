@@ -71,6 +71,9 @@ class FlatProgram {
   static bool UseIsa(FlatIsa isa);
 
  private:
+  /// Empties the program for a new compilation of `root`; returns the node
+  /// the program starts from.
+  const Element* BeginCompile(const Element& root);
   struct ValueSource {
     double value;
     const Variable* variable;  ///< a variable other than the first, or null

@@ -7,6 +7,24 @@
 
 #include "common/Log.h"
 
+namespace {
+
+/// The results-store lock, then the pending-list lock: what every change of
+/// the rows holds.
+struct RowLocks {
+  explicit RowLocks(Document& doc) : store(doc.results.lock), pending(doc.pendings.lock) {}
+  /// Both are held; otherwise "Can't lock Mutex" is reported.
+  bool Ok() const {
+    if (store.Ok() && pending.Ok()) return true;
+    LogSysError(Tr("Can't lock Mutex"));
+    return false;
+  }
+  Locker store;
+  Locker pending;
+};
+
+}  // namespace
+
 std::string FitnessText(double value, bool workerRow) {
   if (value > 0) return Format("%.5f", value * 100);
   return workerRow ? Tr("not ready") : Tr("may be INF");
@@ -164,12 +182,8 @@ void ResultsList::SelectOnly(int row, bool scroll) {
 // Refresh.
 
 void ResultsList::Refresh(bool full, bool pendingsChanged) {
-  Locker store(doc_.results.lock);
-  Locker pending(doc_.pendings.lock);
-  if (!store.Ok() || !pending.Ok()) {
-    LogSysError(Tr("Can't lock Mutex"));
-    return;
-  }
+  RowLocks locks(doc_);
+  if (!locks.Ok()) return;
   RefreshLocked(full, pendingsChanged);
 }
 
@@ -350,14 +364,10 @@ void ResultsList::Resort() {
     }
   }
   {
-    Locker store(doc_.results.lock);
-    Locker pending(doc_.pendings.lock);
-    if (!store.Ok() || !pending.Ok()) {
-      LogSysError(Tr("Can't lock Mutex"));
-      return;
-    }
+    RowLocks locks(doc_);
+    if (!locks.Ok()) return;
     RefreshLocked(false, false);
-    pending.Unlock();
+    locks.pending.Unlock();
     std::vector<Row> results;
     results.reserve(static_cast<size_t>(ResultRows()));
     if (sortByFitness_) {
@@ -416,12 +426,8 @@ void ResultsList::GoToBest() {
     return;
   }
   if (!sortByFitness_) {
-    Locker store(doc_.results.lock);
-    Locker pending(doc_.pendings.lock);
-    if (!store.Ok() || !pending.Ok()) {
-      LogSysError(Tr("Can't lock Mutex"));
-      return;
-    }
+    RowLocks locks(doc_);
+    if (!locks.Ok()) return;
     RefreshLocked(false, false);
   }
   RBTree::Node* m = tree_.Last();
@@ -558,12 +564,8 @@ void ResultsList::AfterRemoval(bool currentBest, bool previousBest) {
 }
 
 void ResultsList::RemoveSelected() {
-  Locker store(doc_.results.lock);
-  Locker pending(doc_.pendings.lock);
-  if (!store.Ok() || !pending.Ok()) {
-    LogSysError(Tr("Can't lock Mutex"));
-    return;
-  }
+  RowLocks locks(doc_);
+  if (!locks.Ok()) return;
   std::vector<char> remove(rows_.size(), 0);
   bool currentBest = false, previousBest = false, any = false;
   for (int i = workerRows_; i < RowCount(); ++i) {
@@ -584,12 +586,8 @@ void ResultsList::RemoveSelected() {
 }
 
 void ResultsList::RemoveBelow(double percent) {
-  Locker store(doc_.results.lock);
-  Locker pending(doc_.pendings.lock);
-  if (!store.Ok() || !pending.Ok()) {
-    LogSysError(Tr("Can't lock Mutex"));
-    return;
-  }
+  RowLocks locks(doc_);
+  if (!locks.Ok()) return;
   const double threshold = percent * 0.01;
   std::vector<char> remove(rows_.size(), 0);
   bool currentBest = false, previousBest = false, any = false;

@@ -393,17 +393,7 @@ TEST_F(DocumentTest, SpecialFilesAreRefusedAtOnceAndAnotherWritersLockStopsTheSa
   // A formulon-cli run holds the project's lock: the window's save is
   // refused and the file keeps the run's content.
   const std::string path = SavedProject("locked.flx");
-  auto readAll = [](const std::string& name) {
-    std::string bytes;
-    if (FILE* f = fopen(name.c_str(), "rb")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-      fclose(f);
-    }
-    return bytes;
-  };
-  const std::string before = readAll(path);
+  const std::string before = ReadWholeFile(path);
   FileLock other;
   ASSERT_EQ(other.TryLock(path), FileLock::Result::Locked);
   frame->Doc().modified = true;
@@ -412,7 +402,7 @@ TEST_F(DocumentTest, SpecialFilesAreRefusedAtOnceAndAnotherWritersLockStopsTheSa
   const auto saveErrors = saving.Texts(wxLOG_Error);
   ASSERT_FALSE(saveErrors.empty());
   EXPECT_NE(saveErrors[0].find(path + " is in use by another process"), std::string::npos);
-  EXPECT_EQ(readAll(path), before);
+  EXPECT_EQ(ReadWholeFile(path), before);
   EXPECT_TRUE(frame->IsModified());
   other.Release();
   EXPECT_TRUE(frame->WriteFile(wxString::FromUTF8(path)));

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
+#include "RegionalScope.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
@@ -54,20 +55,6 @@ namespace {
 
 using Points = std::vector<GoalPoint>;
 
-/// Switches the regional number format for a test, as start-up does.
-class RegionalScope {
- public:
-  explicit RegionalScope(const std::string& name) : scope(name) {
-    if (!scope.Active()) return;
-    Locales::RegionalName() = name;
-    Locales::ApplyRegionalNumbers();
-  }
-  ~RegionalScope() {
-    Locales::RegionalName() = "C";
-    Locales::ApplyRegionalNumbers();
-  }
-  LocaleScope scope;
-};
 
 std::string TempPath(const char* name) {
   return (wxFileName::GetTempDir() + "/" + name).utf8_string();

@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
+#include "RegionalScope.h"
 #include "app/DoubleValidator.h"
 #include "app/Locales.h"
 #include "support/LocaleScope.h"
@@ -48,20 +49,6 @@ class ValidatorTest : public ::testing::Test {
   double value = -7;
 };
 
-/// Switches the regional number format for a test.
-class RegionalScope {
- public:
-  explicit RegionalScope(const std::string& name) : scope(name) {
-    if (!scope.Active()) return;
-    Locales::RegionalName() = name;
-    Locales::ApplyRegionalNumbers();
-  }
-  ~RegionalScope() {
-    Locales::RegionalName() = "C";
-    Locales::ApplyRegionalNumbers();
-  }
-  LocaleScope scope;
-};
 
 }  // namespace
 
