@@ -5,11 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
 #include "common/Log.h"
 #include "expr/FlatProgram.h"
+#include "engine/Synthesis.h"
 #include "synthesis/SynthesisController.h"
 
 namespace {
@@ -20,6 +23,12 @@ class Quiet final : public Reporter {
 };
 
 const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // Arguments: the goal (index into kGoals), the number of workers, and whether
 // the evaluator reuses subtree values. "evals/s" counts the node values the
@@ -66,6 +75,57 @@ void BM_Workers(benchmark::State& state) {
 BENCHMARK(BM_Workers)
     ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
     ->ArgNames({"goal", "workers", "reuse"})
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One worker making a fixed number of trials from a fixed seed in one round
+// (where a round ends depends on the clock): the same work on every run, so
+// that two builds compare exactly. Timed by the thread's processor time, which
+// other programs running meanwhile hardly change. Arguments: the goal, its
+// points (APCF 4), and whether subtree values are reused.
+void BM_FixedTrials(benchmark::State& state) {
+  Quiet quiet;
+  Reporter* previous = SetReporter(&quiet);
+  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
+  std::uint64_t processed = 0, evaluations = 0, computed = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    Document doc;
+    doc.goal.settings.expressionSource = true;
+    doc.goal.settings.expression = kGoals[state.range(0)];
+    doc.goal.settings.minX = -1;
+    doc.goal.settings.maxX = 1;
+    doc.goal.settings.pointsCount = static_cast<std::int32_t>(state.range(1));
+    doc.goal.settings.apcf = 4;
+    doc.goal.InputChanged();
+    const GoalData* goal = doc.goal.GetGoal(true);
+    doc.variables[0].min = -1;
+    doc.variables[0].max = 1;
+    doc.stats.StartPeriod(1);
+    doc.params.restartByTime = 0;
+    doc.params.restartValue = 1000000000;
+    ThRTable::SeedWith(4242);
+    ThRTable::SetWrapCounter(0);
+    ThRTable::RestartAll();
+    Synthesis worker(0, doc.params, *goal, doc.results, doc.variables, doc.stats, doc.pendings);
+    worker.SetTrialLimit(1000000);
+    const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
+    const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
+    const double start = ThreadSeconds();
+    worker.Entry();
+    seconds += ThreadSeconds() - start;
+    processed += doc.stats.currentStats.processed;
+    evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
+    computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
+  }
+  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
+  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
+  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
+  SetReporter(previous);
+  FlatProgram::UseSubtreeReuse(true);
+}
+BENCHMARK(BM_FixedTrials)
+    ->ArgsProduct({{0, 1}, {20, 100}, {0, 1}})
+    ->ArgNames({"goal", "points", "reuse"})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

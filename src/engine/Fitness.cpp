@@ -115,11 +115,9 @@ void Variant::ComputeFitness(bool all) {
     // at a non-finite value.
     const bool relative = fitnessKind == kFitnessRelative && range != 0;
     auto score = [&](size_t start, size_t evaluated) {
-      // A non-finite value anywhere makes the sum worthless: look for one
-      // first, so that the scores below need no test per point.
-      bool finite = true;
-      for (size_t i = 0; i < evaluated; ++i) finite &= std::isfinite(e.values[i]);
-      if (!finite) {
+      // A non-finite value anywhere makes the sum worthless; the program
+      // tells whether it met one, so the scores below need no test per point.
+      if (!e.program.AllFinite()) {
         evaluations::Add(static_cast<std::uint64_t>(count) * (start + evaluated),
                          static_cast<std::uint64_t>(computed) * (start + evaluated));
         NonFiniteValue(all);
@@ -127,12 +125,10 @@ void Variant::ComputeFitness(bool all) {
       }
       const double* y = ys.data() + start;
       if (relative) {
-        // PointScore's relative branch, without its tests per point.
-        const double r = range;
-        for (size_t i = 0; i < evaluated; ++i) {
-          const double d = std::fabs(e.values[i] - y[i]);
-          sum += d <= r ? 1.0 - d / r : r / d - 1.0;
-        }
+        // PointScore's relative branch, a vector at a time; the sum stays a
+        // running sum in point order.
+        FlatProgram::RelativeScores(e.values, y, evaluated, range, e.values);
+        for (size_t i = 0; i < evaluated; ++i) sum += e.values[i];
       } else {
         for (size_t i = 0; i < evaluated; ++i) sum += PointScore(e.values[i], y[i], range);
       }

@@ -31,6 +31,9 @@ inline M BelowMask(V x, double limit) {
   return _mm256_cmp_pd(_mm256_andnot_pd(Broadcast(-0.0), x), Broadcast(limit), _CMP_LT_OQ);
 }
 inline int LaneBits(M m) { return _mm256_movemask_pd(m); }
+inline V Abs(V x) { return _mm256_andnot_pd(Broadcast(-0.0), x); }
+inline M NotAboveMask(V x, V y) { return _mm256_cmp_pd(x, y, _CMP_LE_OQ); }
+inline M NumberMask(V x) { return _mm256_cmp_pd(x, x, _CMP_ORD_Q); }
 inline V VSin(V x) { return Sleef_sind4_u10avx(x); }
 inline V VCos(V x) { return Sleef_cosd4_u10avx(x); }
 inline V VTan(V x) { return Sleef_tand4_u10avx(x); }
@@ -45,4 +48,6 @@ inline V VPow(V x, V y) { return Sleef_powd4_u10avx(x, y); }
 }  // namespace
 
 #define FZ_KERNEL_NAME RunAvx2
+#define FZ_FINISH_NAME FinishAvx2
+#define FZ_SCORES_NAME RelativeScoresAvx2
 #include "expr/FlatKernels.inc"

@@ -30,6 +30,9 @@ inline M And(M p, M q) { return static_cast<M>(p & q); }
 inline V Select(M ok, V v, V otherwise) { return _mm512_mask_blend_pd(ok, otherwise, v); }
 inline M BelowMask(V x, double limit) { return _mm512_cmp_pd_mask(_mm512_abs_pd(x), Broadcast(limit), _CMP_LT_OQ); }
 inline int LaneBits(M m) { return m; }
+inline V Abs(V x) { return _mm512_abs_pd(x); }
+inline M NotAboveMask(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
+inline M NumberMask(V x) { return _mm512_cmp_pd_mask(x, x, _CMP_ORD_Q); }
 inline V VSin(V x) { return Sleef_sind8_u10avx512fnofma(x); }
 inline V VCos(V x) { return Sleef_cosd8_u10avx512fnofma(x); }
 inline V VTan(V x) { return Sleef_tand8_u10avx512fnofma(x); }
@@ -44,4 +47,6 @@ inline V VPow(V x, V y) { return Sleef_powd8_u10avx512fnofma(x, y); }
 }  // namespace
 
 #define FZ_KERNEL_NAME RunAvx512
+#define FZ_FINISH_NAME FinishAvx512
+#define FZ_SCORES_NAME RelativeScoresAvx512
 #include "expr/FlatKernels.inc"

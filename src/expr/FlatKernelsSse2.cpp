@@ -27,6 +27,9 @@ inline M And(M p, M q) { return _mm_and_pd(p, q); }
 inline V Select(M ok, V v, V otherwise) { return _mm_or_pd(_mm_and_pd(ok, v), _mm_andnot_pd(ok, otherwise)); }
 inline M BelowMask(V x, double limit) { return _mm_cmplt_pd(_mm_andnot_pd(Broadcast(-0.0), x), Broadcast(limit)); }
 inline int LaneBits(M m) { return _mm_movemask_pd(m); }
+inline V Abs(V x) { return _mm_andnot_pd(Broadcast(-0.0), x); }
+inline M NotAboveMask(V x, V y) { return _mm_cmple_pd(x, y); }
+inline M NumberMask(V x) { return _mm_cmpord_pd(x, x); }
 inline V VSin(V x) { return Sleef_sind2_u10sse2(x); }
 inline V VCos(V x) { return Sleef_cosd2_u10sse2(x); }
 inline V VTan(V x) { return Sleef_tand2_u10sse2(x); }
@@ -41,4 +44,6 @@ inline V VPow(V x, V y) { return Sleef_powd2_u10sse2(x, y); }
 }  // namespace
 
 #define FZ_KERNEL_NAME RunSse2
+#define FZ_FINISH_NAME FinishSse2
+#define FZ_SCORES_NAME RelativeScoresSse2
 #include "expr/FlatKernels.inc"

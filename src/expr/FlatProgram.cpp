@@ -39,13 +39,21 @@ std::uint64_t Mix(std::uint64_t x) {
 // other than the square root.
 bool Heavy(int op) { return op == kOpPow || (op >= kOpSin && op != kOpSqrt); }
 
-FlatKernel KernelFor(FlatIsa isa) {
+const FlatKernelSet& KernelsFor(FlatIsa isa) {
+  static const FlatKernelSet sse2{flatkernels::RunSse2, flatkernels::FinishSse2, flatkernels::RelativeScoresSse2};
+  static const FlatKernelSet avx2{flatkernels::RunAvx2, flatkernels::FinishAvx2, flatkernels::RelativeScoresAvx2};
+  static const FlatKernelSet avx512{flatkernels::RunAvx512, flatkernels::FinishAvx512,
+                                    flatkernels::RelativeScoresAvx512};
   switch (isa) {
-    case FlatIsa::Avx512: return flatkernels::RunAvx512;
-    case FlatIsa::Avx2: return flatkernels::RunAvx2;
-    default: return flatkernels::RunSse2;
+    case FlatIsa::Avx512: return avx512;
+    case FlatIsa::Avx2: return avx2;
+    default: return sse2;
   }
 }
+
+// Points of a block that starts `rest` points before the end: a whole block,
+// or the rest rounded up to the 8 lanes of the widest vectors.
+std::size_t BlockWidth(std::size_t rest) { return std::min(FlatProgram::kBlock, (rest + 7) / 8 * 8); }
 
 FlatIsa BestIsa() {
   __builtin_cpu_init();
@@ -94,6 +102,10 @@ bool FlatProgram::Supported(FlatIsa isa) {
   }
 }
 
+void FlatProgram::RelativeScores(const double* v, const double* y, std::size_t n, double r, double* scores) {
+  KernelsFor(Isa()).relativeScores(v, y, n, r, scores);
+}
+
 bool FlatProgram::UseIsa(FlatIsa isa) {
   if (!Supported(isa)) return false;
   CurrentIsa().store(isa, std::memory_order_relaxed);
@@ -123,7 +135,7 @@ class FlatProgram::SubtreeStore {
   };
   struct PointSet {
     std::vector<double> xs;
-    std::size_t width = 0, stride = 0;
+    std::size_t stride = 0;  ///< doubles per entry: the points rounded up to whole blocks
     std::uint32_t lastUse = 0;
     std::vector<Entry> entries;
     std::vector<double> values;  ///< entries.size() * stride
@@ -131,21 +143,20 @@ class FlatProgram::SubtreeStore {
 
   /// The set for these points, made (replacing the one least recently used)
   /// when neither holds them; null when the points are too many to keep.
-  PointSet* Select(const double* xs, std::size_t n, std::size_t width) {
-    const std::size_t stride = (n + width - 1) / width * width;
+  PointSet* Select(const double* xs, std::size_t n) {
+    const std::size_t stride = (n + 7) / 8 * 8;
     std::size_t entries = 1024;
     while (entries > 16 && entries * stride > kStoreDoubles) entries /= 2;
     if (entries * stride > kStoreDoubles) return nullptr;
     ++clock_;
     // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
     for (PointSet& set : sets_)
-      if (set.width == width && set.xs.size() == n && std::memcmp(xs, set.xs.data(), n * sizeof *xs) == 0) {
+      if (set.xs.size() == n && std::memcmp(xs, set.xs.data(), n * sizeof *xs) == 0) {
         set.lastUse = clock_;
         return &set;
       }
     PointSet& set = sets_[0].lastUse <= sets_[1].lastUse ? sets_[0] : sets_[1];
     set.xs.assign(xs, xs + n);
-    set.width = width;
     set.stride = stride;
     set.lastUse = clock_;
     set.entries.assign(entries, Entry());
@@ -408,16 +419,15 @@ void FlatProgram::Compile(const Element& root) {
 }
 
 std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
-  return Run(xs, n, out, stopAtNonFinite, std::min(kBlock, (n + 7) / 8 * 8));
+  return Run(xs, n, out, stopAtNonFinite);
 }
 
 std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
                                             bool stopAtNonFinite) {
-  const std::size_t width = std::min(kBlock, (n + 7) / 8 * 8);
   SubtreeStore::PointSet* set = nullptr;
   if (n > 0 && n <= kChunkLimit && subtreeReuse.load(std::memory_order_relaxed)) {
     if (!ownStore_) ownStore_.reset(new SubtreeStore);
-    set = ownStore_->Select(xs, n, width);
+    set = ownStore_->Select(xs, n);
   }
   if (!set) {
     Compile(root);
@@ -434,7 +444,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   for (Extra& e : extras_)
     if (!e.load) e.entry = store_->Claim(*set, e.h1, e.h2);
   Lay(result);
-  const std::size_t evaluated = Run(xs, n, out, stopAtNonFinite, width);
+  const std::size_t evaluated = Run(xs, n, out, stopAtNonFinite);
   if (evaluated == n)
     for (const Extra& e : extras_)
       if (!e.load && e.entry >= 0) set->entries[static_cast<std::size_t>(e.entry)].valid = true;
@@ -442,43 +452,46 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   return evaluated;
 }
 
-std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite,
-                             std::size_t width) {
+std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
+  allFinite_ = true;
   if (n == 0 || code_.empty()) return 0;
-  const std::size_t regions = 1 + constants_.size() + extras_.size() + stackRegions_;
-  if (buffer_.size() < regions * width) buffer_.resize(regions * width);
+  // Every region has kBlock doubles of the program's own; region 0 holds x
+  // when a block needs padding, and a kept subtree's region is its store
+  // entry, so that x and known values are read, and kept values written, in
+  // place.
+  const std::size_t constants = constants_.size(), extras = extras_.size();
+  const std::size_t regions = 1 + constants + extras + stackRegions_;
+  if (buffer_.size() < regions * kBlock) buffer_.resize(regions * kBlock);
+  if (regionPointers_.size() < regions) regionPointers_.resize(regions);
   double* buffer = buffer_.data();
-  for (std::size_t c = 0; c < constants_.size(); ++c) {
+  double** pointers = regionPointers_.data();
+  for (std::size_t r = 0; r < regions; ++r) pointers[r] = buffer + r * kBlock;
+  for (std::size_t c = 0; c < constants; ++c) {
     const ValueSource& s = constants_[c];
-    std::fill_n(buffer + (1 + c) * width, width, s.variable ? s.variable->value : s.value);
+    std::fill_n(pointers[1 + c], kBlock, s.variable ? s.variable->value : s.value);
   }
-  double* extra = buffer + (1 + constants_.size()) * width;
   SubtreeStore::PointSet* set = ownStore_ ? ownStore_->current : nullptr;
-  const bool stored = !extras_.empty() && set;
-  const FlatKernel kernel = KernelFor(Isa());
-  const double* result = buffer + result_ * width;
-  for (std::size_t start = 0; start < n; start += width) {
+  const bool stored = extras > 0 && set;
+  const FlatKernelSet& kernels = KernelsFor(Isa());
+  for (std::size_t start = 0, width; start < n; start += width) {
+    width = BlockWidth(n - start);
     const std::size_t m = std::min(width, n - start);
-    std::copy_n(xs + start, m, buffer);
-    std::fill(buffer + m, buffer + width, 0.0);
-    if (stored)
-      for (std::size_t i = 0; i < extras_.size(); ++i)
-        if (extras_[i].load)
-          std::copy_n(set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start, width,
-                      extra + i * width);
-    kernel(code_.data(), code_.size(), buffer, width);
-    if (stored)
-      for (std::size_t i = 0; i < extras_.size(); ++i)
-        if (!extras_[i].load && extras_[i].entry >= 0)
-          std::copy_n(extra + i * width, width,
-                      set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start);
-    bool allFinite = true;
-    for (std::size_t i = 0; i < m; ++i) {
-      const double v = result[i];
-      allFinite &= std::fabs(v) <= std::numeric_limits<double>::max();
-      out[start + i] = v == v ? v : CanonicalNaN();
+    if (m == width) {
+      pointers[0] = const_cast<double*>(xs + start);  // the program never writes region 0
+    } else {
+      pointers[0] = buffer;
+      std::copy_n(xs + start, m, buffer);
+      std::fill(buffer + m, buffer + width, 0.0);
     }
-    if (stopAtNonFinite && !allFinite) return start + m;
+    if (stored)
+      for (std::size_t i = 0; i < extras; ++i)
+        if (extras_[i].entry >= 0)
+          pointers[1 + constants + i] = set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start;
+    kernels.run(code_.data(), code_.size(), pointers, width);
+    if (!kernels.finish(pointers[result_], m, out + start)) {
+      allFinite_ = false;
+      if (stopAtNonFinite) return start + m;
+    }
   }
   return n;
 }

@@ -41,11 +41,16 @@ class FlatProgram {
   /// evaluation instead of computing them (0 after Compile).
   int ReusedNodeCount() const { return reusedNodes_; }
 
-  /// Values at xs[0 .. n) into out[0 .. n), a NaN as CanonicalNaN (like
+  /// Values of the last Compile's program at xs[0 .. n) into out[0 .. n)
+  /// (a program made by CompileAndEvaluate holds values of those points only
+  /// and must be compiled again first), a NaN as CanonicalNaN (like
   /// ElHolder::Evaluate). With `stopAtNonFinite`, stops
   /// after the first block that holds a non-finite value; returns the number
   /// of points evaluated (a multiple of kBlock, or n).
   std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false);
+  /// Whether every value the last Evaluate or CompileAndEvaluate gave was
+  /// finite (false after one that stopped at a non-finite value).
+  bool AllFinite() const { return allFinite_; }
 
   /// Compile and Evaluate in one, reusing the values of subtrees that this
   /// program has evaluated before at exactly the same points (a search's
@@ -69,6 +74,12 @@ class FlatProgram {
   /// Chooses the instruction set (for tests and benchmarks); false when the
   /// processor lacks it. Affects every program of the process.
   static bool UseIsa(FlatIsa isa);
+
+  /// The relative point scores of `n` finite values v against goal values y
+  /// and a y range r > 0, into `scores` (which may be `v`): with d = |v - y|,
+  /// 1 - d / r when d <= r, otherwise r / d - 1; bit for bit the scalar
+  /// expression's values, computed a vector at a time.
+  static void RelativeScores(const double* v, const double* y, std::size_t n, double r, double* scores);
 
  private:
   /// Empties the program for a new compilation of `root`; returns the node
@@ -107,7 +118,7 @@ class FlatProgram {
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
   void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
   void Lay(std::uint32_t result);
-  std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite, std::size_t width);
+  std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite);
 
   std::vector<FlatInstr> code_;
   std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
@@ -115,7 +126,9 @@ class FlatProgram {
   std::vector<NodeDigest> digests_;  ///< the first digestCount_ are this compilation's
   std::uint32_t digestCount_ = 0;
   std::uint32_t digestCapacity_ = 0;  ///< digests_.size(), without the division
-  std::vector<double> buffer_;
+  std::vector<double> buffer_;          ///< kBlock doubles per region the program owns
+  std::vector<double*> regionPointers_;  ///< where each region of the current block is
+  bool allFinite_ = true;
   std::uint32_t stackRegions_ = 0;
   std::uint32_t result_ = 0;
   int nodeCount_ = 0;

@@ -177,8 +177,17 @@ TEST(FlatProgram, StopsAfterTheBlockWithANonFiniteValue) {
   std::vector<double> xs(3 * FlatProgram::kBlock, 1.0), out(xs.size());
   xs[FlatProgram::kBlock + 2] = 0.0;
   EXPECT_EQ(program.Evaluate(xs.data(), xs.size(), out.data(), true), 2 * FlatProgram::kBlock);
+  EXPECT_FALSE(program.AllFinite());
   EXPECT_EQ(program.Evaluate(xs.data(), xs.size(), out.data(), false), xs.size());
+  EXPECT_FALSE(program.AllFinite());
   EXPECT_TRUE(std::isinf(out[FlatProgram::kBlock + 2]));
+  // A non-finite value in the short last block, past its last whole vector.
+  xs[FlatProgram::kBlock + 2] = 1.0;
+  EXPECT_EQ(program.Evaluate(xs.data(), FlatProgram::kBlock + 5, out.data(), true), FlatProgram::kBlock + 5);
+  EXPECT_TRUE(program.AllFinite());
+  xs[FlatProgram::kBlock + 4] = 0.0;
+  EXPECT_EQ(program.Evaluate(xs.data(), FlatProgram::kBlock + 5, out.data(), true), FlatProgram::kBlock + 5);
+  EXPECT_FALSE(program.AllFinite());
 
   ElHolder leaf = Hold(C(-0.0), t);
   program.Compile(leaf);
@@ -192,6 +201,40 @@ TEST(FlatProgram, StopsAfterTheBlockWithANonFiniteValue) {
   t[1].value = 9.0;  // read when evaluating, not when compiling
   program.Evaluate(xs.data(), 2, out.data());
   EXPECT_EQ(out[0], 10.0);
+}
+
+// The vectorised relative point scores equal the scalar expression bit for
+// bit on every instruction set: near and far points, exactly the range away,
+// exact hits, and counts that end inside a vector.
+TEST(FlatProgram, RelativeScoresMatchTheScalarExpression) {
+  IsaScope scope;
+  std::mt19937_64 rng(77);
+  std::uniform_real_distribution<double> spread(-5, 5);
+  for (FlatIsa isa : SupportedIsas()) {
+    FlatProgram::UseIsa(isa);
+    for (std::size_t n : {1u, 7u, 8u, 13u, 100u}) {
+      const double r = 1.75;
+      std::vector<double> v(n), y(n), scores(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        y[i] = spread(rng);
+        switch (i % 4) {
+          case 0: v[i] = y[i]; break;      // exact
+          case 1: v[i] = y[i] + r; break;  // about the range away
+          default: v[i] = spread(rng) * (i % 4 == 2 ? 0.1 : 10); break;
+        }
+      }
+      FlatProgram::RelativeScores(v.data(), y.data(), n, r, scores.data());
+      for (std::size_t i = 0; i < n; ++i) {
+        const double d = std::fabs(v[i] - y[i]);
+        const double expected = d <= r ? 1.0 - d / r : r / d - 1.0;
+        ASSERT_EQ(Bits(scores[i]), Bits(expected)) << "point " << i << " of " << n << " on instruction set "
+                                                   << static_cast<int>(isa);
+      }
+      // In place, as the fitness computes them.
+      FlatProgram::RelativeScores(v.data(), y.data(), n, r, v.data());
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(Bits(v[i]), Bits(scores[i]));
+    }
+  }
 }
 
 // The trigonometric functions reduce a vector's arguments all in one way; a
