@@ -338,10 +338,14 @@ void ResultsPanel::KeepInPlace(const ScreenPlace& place) {
   if (place.row < 0 || row < 0 || row == place.row || row >= list_->GetItemCount() ||
       !ResultsList::SameItem(rows_->RowAt(row), place.item))
     return;
+  // At the top of the list the worker rows and the newest or best results
+  // stay in sight, and the row only keeps from falling out of view; further
+  // down, the rows the user looks at stay put.
   wxRect rect;
-  if (!list_->GetItemRect(row, rect) || rect.height <= 0) return;
-  const int top = std::max(0, row - place.fromTop);
-  list_->ScrollList(0, (top - static_cast<int>(list_->GetTopItem())) * rect.height);
+  if (place.row > place.fromTop && list_->GetItemRect(row, rect) && rect.height > 0) {
+    const int top = std::max(0, row - place.fromTop);
+    list_->ScrollList(0, (top - static_cast<int>(list_->GetTopItem())) * rect.height);
+  }
   if (!IsRowVisible(row)) list_->EnsureVisible(row);
 }
 

@@ -106,8 +106,9 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
     ResultsList::Row item;
   };
   ScreenPlace SelectionPlace();
-  /// When the same row is still selected but moved, scrolls so that it stays
-  /// where it was on screen.
+  /// When the same row is still selected but moved: scrolls so that it stays
+  /// where it was on screen, or, when the list was scrolled to its top, just
+  /// far enough to keep it in view.
   void KeepInPlace(const ScreenPlace& place);
   template <class F>
   void Act(F f) {

@@ -150,6 +150,27 @@ TEST_F(ResultsPageTest, RowsInsertedAboveKeepTheSelectedResultInPlace) {
   Pump(10);
   EXPECT_EQ(list->GetTopItem(), 0);
   EXPECT_EQ(Cell(static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)), 1), text);
+
+  // At the top of the list the new rows show, and the selected row moves down
+  // until it reaches the bottom of the view, where it stays.
+  list->SetItemState(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0, wxLIST_STATE_SELECTED);
+  list->SetItemState(1, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+  Pump(10);
+  const wxString second = Cell(1, 1);
+  doc.results.Append(Judged(0.71));
+  Page()->Refresh(false, false);
+  Pump(10);
+  EXPECT_EQ(list->GetTopItem(), 0);
+  EXPECT_EQ(Cell(2, 1), second);
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+  const int page = list->GetCountPerPage();
+  for (int i = 0; i < page + 5; ++i) doc.results.Append(Judged(0.72 + i * 0.001));
+  Page()->Refresh(false, false);
+  Pump(10);
+  const long moved = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(Cell(static_cast<int>(moved), 1), second);
+  EXPECT_GT(list->GetTopItem(), 0);
+  EXPECT_EQ(moved, list->GetTopItem() + page - 1);  // the bottom row
 }
 
 TEST_F(ResultsPageTest, StatisticsFigures) {
