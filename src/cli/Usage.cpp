@@ -16,11 +16,25 @@ const char kGoalParagraph[] =
     "on [A, B]) or --points FILE [--count N] (a points text file: numbers in pairs),\n"
     "and --apcf K (additional points per goal interval, default 0).\n";
 
-const char kParamParagraph[] =
-    "Parameter options: --threads N, --restart-seconds N or --restart-count N,\n"
-    "--no-rangecheck, --places P (-1: no rounding), --no-cancel, --weight W,\n"
-    "--kind relative|exponential, --priority low|normal (workers at the lowest\n"
-    "thread priority, the default, or at the normal one).\n";
+/// The parameter options, one line each; a verb's help shows the lines of
+/// the options it takes.
+struct OptionHelp {
+  const char* name;
+  const char* text;
+};
+const OptionHelp kParamHelp[] = {
+    {"--threads", "--threads N: worker threads, 1 to 8"},
+    {"--restart-seconds",
+     "--restart-seconds N or --restart-count N: store the variant and start anew after N seconds, or N "
+     "variants, without progress"},
+    {"--no-rangecheck", "--no-rangecheck: also keep formulas whose values may be infinite or undefined"},
+    {"--places", "--places P: round the formulas' constants to P decimals (-1: no rounding)"},
+    {"--no-cancel", "--no-cancel: keep constant sub-expressions"},
+    {"--weight", "--weight W: weight of the formula's size in the fitness, 0 to 1"},
+    {"--kind", "--kind relative|exponential: the point fitness"},
+    {"--priority",
+     "--priority low|normal: workers at the lowest thread priority (the default) or at the normal one"},
+};
 
 const char kCommonParagraph[] =
     "Every verb takes --json (print one JSON object), --verbose and --help.\n"
@@ -28,6 +42,12 @@ const char kCommonParagraph[] =
     "so formulas may begin with a minus; \"--\" ends the options.\n"
     "Numbers are read and written in the user's regional format.\n"
     "Exit status: 0 success, 1 wrong usage, 2 failure.\n";
+
+std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width = 79);
+
+/// "Parameter options:" and the lines of the options `verb` takes (all of
+/// them for null); empty when it takes none.
+std::string ParamParagraph(const Verb* verb);
 
 bool Mentions(const Verb& verb, const char* placeholder) {
   return std::string(verb.synopsis).find(placeholder) != std::string::npos;
@@ -54,7 +74,7 @@ std::set<std::string> CoveredOptions(const Verb& verb) {
 /// Breaks `text` into lines of at most `width` columns where it can: at
 /// spaces outside brackets, so "[--top K]" stays together. Every line but the
 /// first starts with `indent` spaces more than the first.
-std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width = 79) {
+std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width) {
   std::vector<std::string> words;
   int depth = 0;
   std::string word;
@@ -87,6 +107,17 @@ std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, siz
   return out;
 }
 
+std::string ParamParagraph(const Verb* verb) {
+  std::string out;
+  for (const OptionHelp& h : kParamHelp) {
+    bool takes = !verb || Mentions(*verb, kParamPlaceholder);
+    if (verb)
+      for (const OptionSpec& o : verb->options) takes = takes || o.name == h.name;
+    if (takes) out += "  " + Wrap(h.text, 2, 4) + "\n";
+  }
+  return out.empty() ? out : "Parameter options:\n" + out;
+}
+
 }  // namespace
 
 std::string VerbUsageLine(const Verb& verb) {
@@ -106,16 +137,17 @@ void PrintUsage(FILE* to, const std::vector<Verb>& verbs) {
                    "       formulon-cli VERB --help\n\nVerbs:\n");
   for (const Verb& v : verbs)
     std::fprintf(to, "  %s\n      %s\n", Wrap(VerbUsageLine(v), 2, 4).c_str(), Wrap(v.summary, 6, 0).c_str());
-  std::fprintf(to, "\n%s%s\n%s", kGoalParagraph, kParamParagraph, kCommonParagraph);
+  std::fprintf(to, "\n%s%s\n%s", kGoalParagraph, ParamParagraph(nullptr).c_str(), kCommonParagraph);
 }
 
 void PrintVerbUsage(FILE* to, const Verb& verb) {
   std::fprintf(to, "Usage: formulon-cli %s\n  %s\n\n", Wrap(VerbUsageLine(verb), 20, 4).c_str(),
                Wrap(verb.summary, 2, 0).c_str());
-  const bool goal = Mentions(verb, kGoalPlaceholder), params = Mentions(verb, kParamPlaceholder);
+  const bool goal = Mentions(verb, kGoalPlaceholder);
+  const std::string params = ParamParagraph(&verb);
   if (goal) std::fprintf(to, "%s", kGoalParagraph);
-  if (params) std::fprintf(to, "%s", kParamParagraph);
-  if (goal || params) std::fprintf(to, "\n");
+  std::fprintf(to, "%s", params.c_str());
+  if (goal || !params.empty()) std::fprintf(to, "\n");
   std::fprintf(to, "%s", kCommonParagraph);
 }
 

@@ -452,6 +452,8 @@ check "search help explains parameter options" 1 "$(printf '%s\n' "$out" | grep 
 run fitness --help
 case "$(synopsis "$out")" in *"[--kind relative|exponential] [--weight W] [--places P]"*) ;;
   *) check "fitness usage names its own options" "[--kind relative|exponential] [--weight W] [--places P]" "$(synopsis "$out")" ;; esac
+check "fitness help explains only its parameter options" "--places --weight --kind" \
+  "$(printf '%s\n' "$out" | sed -n '/^Parameter options:/,/^$/p' | grep -o '^  --[a-z-]*' | tr -d ' ' | tr '\n' ' ' | sed 's/ $//')"
 run text --help
 check "text help has no goal paragraph" 0 "$(printf '%s\n' "$out" | grep -c 'Goal options\|Parameter options')"
 run help merge;                    merge_help=$out
