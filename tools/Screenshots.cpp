@@ -66,7 +66,9 @@ bool Capture(wxTopLevelWindow* window, const wxString& path) {
   const wxString command = wxString::Format(
       "sh -c \"xwd -silent -name formulon-screenshot > '%s' && python3 '%s' '%s' '%s'; rm -f '%s'\"",
       dump, converter, dump, path, dump);
-  const bool ok = wxExecute(command, wxEXEC_SYNC) == 0 && wxFileExists(path);
+  // A synchronous run disables every window meanwhile, and the toolkit may
+  // repaint them greyed before xwd reads the screen.
+  const bool ok = wxExecute(command, wxEXEC_SYNC | wxEXEC_NODISABLE) == 0 && wxFileExists(path);
   window->SetTitle(title);
   wxPrintf("%s %s\n", ok ? "wrote" : "FAILED", path);
   return ok;

@@ -10,6 +10,8 @@
 struct OptionSpec {
   std::string name;  ///< with its dashes, e.g. "--json"
   bool takesValue;
+  /// What the value is, for the usage text (e.g. "FILE.flx"); "VALUE" when null.
+  const char* placeholder = nullptr;
 };
 
 class CliArgs {

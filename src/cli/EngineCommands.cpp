@@ -138,8 +138,8 @@ std::vector<Verb> EngineVerbs() {
   return {
       {"goal", "<goal options>", "build the goal and print its points and extents", GoalOptionSpecs(), RunGoal},
       {"range", "EXPR --min A --max B", "print the formula's value range over [A, B] and the rangecheck",
-       {{"--min", true}, {"--max", true}}, RunRange},
-      {"fitness", "EXPR <goal options>", "judge the formula against the goal (--kind relative|exponential)",
-       With(GoalOptionSpecs(), {{"--kind", true}, {"--weight", true}, {"--places", true}}), RunFitness},
+       {{"--min", true, "A"}, {"--max", true, "B"}}, RunRange},
+      {"fitness", "EXPR <goal options>", "judge the formula against the goal",
+       With(GoalOptionSpecs(), {{"--kind", true, "relative|exponential"}, {"--weight", true, "W"}, {"--places", true, "P"}}), RunFitness},
   };
 }

@@ -103,6 +103,6 @@ std::vector<Verb> ExportVerbs() {
   return {{"export", "FILE.flx [--id N | --best] [--format text|python|c|latex|csv]",
            "write a formula of the project (the best one unless --id names a result) as text, Python with "
            "NumPy, C or LaTeX, or all results as CSV",
-           {{"--id", true}, {"--best", false}, {"--format", true}},
+           {{"--id", true, "N"}, {"--best", false}, {"--format", true, "text|python|c|latex|csv"}},
            RunExport}};
 }

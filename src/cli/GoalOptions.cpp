@@ -4,8 +4,8 @@
 #include "goal/PointsText.h"
 
 std::vector<OptionSpec> GoalOptionSpecs() {
-  return {{"--expr", true}, {"--min", true}, {"--max", true},
-          {"--points", true}, {"--count", true}, {"--apcf", true}};
+  return {{"--expr", true, "TEXT"},    {"--min", true, "A"},     {"--max", true, "B"},
+          {"--points", true, "FILE"}, {"--count", true, "N"}, {"--apcf", true, "K"}};
 }
 
 bool NumberOption(const CliArgs& args, const char* name, double& value, bool json) {

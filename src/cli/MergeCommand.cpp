@@ -70,6 +70,6 @@ std::vector<Verb> MergeVerbs() {
   return {{"merge", "A.flx B.flx ... --save OUT.flx [--force]",
            "merge projects with the same goal: results renumbered by fitness (best first), copies dropped, "
            "statistics summed; the first project's parameters",
-           {{"--save", true}, {"--force", false}},
+           {{"--save", true, "OUT.flx"}, {"--force", false}},
            RunMerge}};
 }

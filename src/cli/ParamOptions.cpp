@@ -3,9 +3,15 @@
 #include "cli/CliOutput.h"
 
 std::vector<OptionSpec> ParamOptionSpecs() {
-  return {{"--threads", true}, {"--restart-seconds", true}, {"--restart-count", true}, {"--no-rangecheck", false},
-          {"--places", true},  {"--no-cancel", false},      {"--weight", true},        {"--kind", true},
-          {"--priority", true}};
+  return {{"--threads", true, "N"},
+          {"--restart-seconds", true, "N"},
+          {"--restart-count", true, "N"},
+          {"--no-rangecheck", false},
+          {"--places", true, "P"},
+          {"--no-cancel", false},
+          {"--weight", true, "W"},
+          {"--kind", true, "relative|exponential"},
+          {"--priority", true, "low|normal"}};
 }
 
 bool HasParamOptions(const CliArgs& args) {

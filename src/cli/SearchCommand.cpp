@@ -265,13 +265,18 @@ int RunSearch(const CliArgs& args, bool json) {
 std::vector<OptionSpec> SearchOptions() {
   std::vector<OptionSpec> o = GoalOptionSpecs();
   for (const OptionSpec& p : ParamOptionSpecs()) o.push_back(p);
-  for (const char* name : {"--project", "--seconds", "--save", "--top", "--seed"}) o.push_back({name, true});
+  for (const OptionSpec& s : std::vector<OptionSpec>{{"--project", true, "FILE.flx"},
+                                                      {"--seconds", true, "S"},
+                                                      {"--save", true, "FILE.flx"},
+                                                      {"--top", true, "K"},
+                                                      {"--seed", true, "N"}})
+    o.push_back(s);
   return o;
 }
 
 }  // namespace
 
 std::vector<Verb> SearchVerbs() {
-  return {{"search", "<goal options> | --project FILE.flx [--seconds S] [--save FILE.flx] [--top K] [--seed N]",
+  return {{"search", "(<goal options> | --project FILE.flx) [parameter options] [--seconds S] [--save FILE.flx] [--top K] [--seed N]",
            "run a synthesis until Ctrl+C or the time limit; print the best results", SearchOptions(), RunSearch}};
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliOutput.h"
+#include "cli/Usage.h"
 #include "cli/Verbs.h"
 
 namespace {
@@ -23,52 +24,42 @@ std::vector<Verb> AllVerbs() {
   return verbs;
 }
 
-void PrintUsage(FILE* to) {
-  std::fprintf(to, "Usage: formulon-cli VERB [options] ARGS...\n\nVerbs:\n");
-  for (const Verb& v : AllVerbs()) {
-    std::string line = std::string(v.name) + " " + v.synopsis;
-    for (const OptionSpec& o : v.options) line += " [" + o.name + (o.takesValue ? " VALUE]" : "]");
-    std::fprintf(to, "  %s\n      %s\n", line.c_str(), v.summary);
-  }
-  std::fprintf(to,
-               "\nGoal options: --expr TEXT --min A --max B --count N (an expression sampled\n"
-               "on [A, B]) or --points FILE [--count N] (a points text file: numbers in pairs),\n"
-               "and --apcf K (additional points per goal interval, default 0).\n"
-               "Parameter options: --threads N, --restart-seconds N or --restart-count N,\n"
-               "--no-rangecheck, --places P (-1: no rounding), --no-cancel, --weight W,\n"
-               "--kind relative|exponential, --priority low|normal (workers at the lowest\n"
-               "thread priority, the default, or at the normal one).\n"
-               "\nEvery verb takes --json (print one JSON object) and --verbose.\n"
-               "An argument that is not an option of the verb is a formula or a number,\n"
-               "so formulas may begin with a minus; \"--\" ends the options.\n"
-               "Numbers are read and written in the user's regional format.\n"
-               "Exit status: 0 success, 1 wrong usage, 2 failure.\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   SetUpLocale();
   SetReporter(&TheReporter());
   if (argc < 2) {
-    PrintUsage(stderr);
+    PrintUsage(stderr, AllVerbs());
     return kExitUsage;
   }
   const std::string verbName = argv[1];
   if (verbName == "--help" || verbName == "-h" || verbName == "help") {
-    PrintUsage(stdout);
+    // "help VERB" is "VERB --help".
+    if (argc > 2)
+      for (const Verb& verb : AllVerbs())
+        if (verb.name == std::string(argv[2])) {
+          PrintVerbUsage(stdout, verb);
+          return kExitOk;
+        }
+    PrintUsage(stdout, AllVerbs());
     return kExitOk;
   }
   for (const Verb& verb : AllVerbs()) {
     if (verbName != verb.name) continue;
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    if (AsksForHelp(arguments)) {
+      PrintVerbUsage(stdout, verb);
+      return kExitOk;
+    }
     std::vector<OptionSpec> options = verb.options;
     options.push_back({"--json", false});
     options.push_back({"--verbose", false});
     CliArgs args;
     std::string error;
-    if (!args.Parse(std::vector<std::string>(argv + 2, argv + argc), options, error)) {
+    if (!args.Parse(arguments, options, error)) {
       std::fprintf(stderr, "formulon-cli %s: %s\n\n", verb.name, error.c_str());
-      PrintUsage(stderr);
+      PrintVerbUsage(stderr, verb);
       return kExitUsage;
     }
     TheReporter().verbose = args.Has("--verbose");
@@ -79,10 +70,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "formulon-cli %s: %s\n", verb.name, e.what());
       return kExitFailure;
     }
-    if (status == kExitUsage) PrintUsage(stderr);
+    if (status == kExitUsage) PrintVerbUsage(stderr, verb);
     return status;
   }
   std::fprintf(stderr, "formulon-cli: unknown verb \"%s\"\n\n", verbName.c_str());
-  PrintUsage(stderr);
+  PrintUsage(stderr, AllVerbs());
   return kExitUsage;
 }

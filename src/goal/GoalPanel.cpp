@@ -200,6 +200,11 @@ void GoalPanel::BuildControls() {
   splitter_->SplitVertically(left_, right_, 200);
   sizer->Add(splitter_, 1, wxEXPAND);
   SetSizer(sizer);
+  // A window starts at 20x20 pixels, and the toolkit draws the page once at
+  // the sizes it holds before the notebook's size arrives: at that height the
+  // "Source" frame would be asked to fit into a negative height.
+  SetSize(GetBestSize());
+  Layout();
   if (auto* top = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow)) top->SetDefaultItem(preview_);
 }
 

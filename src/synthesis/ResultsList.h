@@ -76,6 +76,12 @@ class ResultsList {
     bool selected = false;
   };
 
+  /// Whether two rows show the same worker, pending variant or result (their
+  /// positions may differ after rows were inserted or deleted).
+  static bool SameItem(const Row& a, const Row& b) {
+    return a.kind == b.kind && a.worker == b.worker && a.pending == b.pending && a.node == b.node;
+  }
+
   /// What the model asks of the page.
   struct View {
     virtual ~View() = default;

@@ -250,7 +250,14 @@ void ResultsPanel::GoToBest() {
 }
 
 void ResultsPanel::Refresh(bool full, bool pendingsChanged) {
-  if (rows_) Act([&] { rows_->Refresh(full, pendingsChanged); });
+  if (!rows_) return;
+  Pull();
+  // Rows inserted above the selected one would push it down, out of sight
+  // after a few timer passes; the user keeps looking at the same row instead.
+  const ScreenPlace place = SelectionPlace();
+  rows_->Refresh(full, pendingsChanged);
+  Push();
+  if (!full) KeepInPlace(place);
 }
 
 void ResultsPanel::UpdatePeriodIcons() {
@@ -314,6 +321,32 @@ void ResultsPanel::Push() {
   list_->Refresh(false);
   position_->SetLabel(wxString::FromUTF8(rows_->PositionText()));
   syncing_ = false;
+}
+
+ResultsPanel::ScreenPlace ResultsPanel::SelectionPlace() {
+  ScreenPlace place;
+  const int row = rows_->SelectedRow();
+  if (row < 0 || row >= rows_->RowCount() || row >= list_->GetItemCount() || !IsRowVisible(row)) return place;
+  place.row = row;
+  place.fromTop = row - static_cast<int>(list_->GetTopItem());
+  place.item = rows_->RowAt(row);
+  return place;
+}
+
+void ResultsPanel::KeepInPlace(const ScreenPlace& place) {
+  const int row = rows_->SelectedRow();
+  if (place.row < 0 || row < 0 || row == place.row || row >= list_->GetItemCount() ||
+      !ResultsList::SameItem(rows_->RowAt(row), place.item))
+    return;
+  // At the top of the list the worker rows and the newest or best results
+  // stay in sight, and the row only keeps from falling out of view; further
+  // down, the rows the user looks at stay put.
+  wxRect rect;
+  if (place.row > place.fromTop && list_->GetItemRect(row, rect) && rect.height > 0) {
+    const int top = std::max(0, row - place.fromTop);
+    list_->ScrollList(0, (top - static_cast<int>(list_->GetTopItem())) * rect.height);
+  }
+  if (!IsRowVisible(row)) list_->EnsureVisible(row);
 }
 
 void ResultsPanel::EnsureVisible(int row) {

@@ -97,6 +97,19 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   void Pull();
   /// The model's rows, selection and focus into the control (after it acted).
   void Push();
+  /// Where the selected row was on screen before rows came or went: its
+  /// content and its distance from the top row; `row` -1 when none was
+  /// selected or it was scrolled out of sight.
+  struct ScreenPlace {
+    int row = -1;
+    int fromTop = 0;
+    ResultsList::Row item;
+  };
+  ScreenPlace SelectionPlace();
+  /// When the same row is still selected but moved: scrolls so that it stays
+  /// where it was on screen, or, when the list was scrolled to its top, just
+  /// far enough to keep it in view.
+  void KeepInPlace(const ScreenPlace& place);
   template <class F>
   void Act(F f) {
     Pull();

@@ -429,6 +429,37 @@ run frobnicate;                    check "unknown verb" 1 $status
 run text;                          check "text without formula" 1 $status
 run text a b;                      check "text with two formulas" 1 $status
 run --help;                        check "help" 0 $status
+check "help lists every verb" "text markup eval encode decode goal range fitness new dump add search export front merge" \
+  "$(printf '%s\n' "$out" | sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+synopsis() {  # the "Usage:" lines of one verb's help, joined
+  printf '%s\n' "$1" | sed -n '/^Usage:/,/^  [^ ]/p' | sed '$d' | tr -s ' \n' ' '
+}
+for verb in text markup eval encode decode goal range fitness new dump add search export front merge; do
+  run "$verb" --help
+  check "$verb --help status" 0 $status
+  line=$(synopsis "$out")
+  case "$line" in "Usage: formulon-cli $verb "*) ;; *) check "$verb --help names the verb" "Usage: formulon-cli $verb ..." "$line" ;; esac
+  check "$verb --help names each option once" "" "$(printf '%s\n' "$line" | grep -o -- '--[a-z][a-z-]*' | sort | uniq -d)"
+  check "$verb --help shows only its verb" "0 1" "$(printf '%s\n' "$out" | grep -c '^Verbs:') $(printf '%s\n' "$out" | grep -c '^Usage:')"
+done
+run search -h;                     check "search -h" 0 $status
+search_line=$(synopsis "$out")
+for option in "[--seconds S]" "[--save FILE.flx]" "[--top K]" "[--seed N]" "--project FILE.flx" "[parameter options]" "<goal options>"; do
+  case "$search_line" in *"$option"*) ;; *) check "search usage shows $option" "$option" "$search_line" ;; esac
+done
+check "search help explains goal options" 1 "$(printf '%s\n' "$out" | grep -c '^Goal options:')"
+check "search help explains parameter options" 1 "$(printf '%s\n' "$out" | grep -c '^Parameter options:')"
+run fitness --help
+case "$(synopsis "$out")" in *"[--kind relative|exponential] [--weight W] [--places P]"*) ;;
+  *) check "fitness usage names its own options" "[--kind relative|exponential] [--weight W] [--places P]" "$(synopsis "$out")" ;; esac
+check "fitness help explains only its parameter options" "--places --weight --kind" \
+  "$(printf '%s\n' "$out" | sed -n '/^Parameter options:/,/^$/p' | grep -o '^  --[a-z-]*' | tr -d ' ' | tr '\n' ' ' | sed 's/ $//')"
+run text --help
+check "text help has no goal paragraph" 0 "$(printf '%s\n' "$out" | grep -c 'Goal options\|Parameter options')"
+run help merge;                    merge_help=$out
+run merge --save x.flx --help;     check "help VERB is VERB --help" "$merge_help" "$out"
+run eval x -- -h;                  check "-h after -- is an argument" 2 $status
+run text;                          check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR" "$(printf '%s\n' "$err" | head -n 1)"
 
 # the user's number format
 if have_locale de_DE.utf8; then

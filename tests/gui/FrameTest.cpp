@@ -5,6 +5,7 @@
 
 #include "FrameFixture.h"
 #include "GuiTest.h"
+#include "ToolkitMessages.h"
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
@@ -102,6 +103,33 @@ TEST_F(FrameTest, CloseProjectAndNewSwitchTheStates) {
   EXPECT_EQ(frame->GetMenuBar(), frame->DocumentMenuBar());
   EXPECT_EQ(frame->GetToolBar(), frame->DocumentToolBar());
   EXPECT_TRUE(frame->Notebook()->IsShown());
+}
+
+// The first layout of the frame, every page and a growing and shrinking
+// window: GTK asserts (on standard error) when a control is given a size it
+// cannot take, such as a frame squeezed into a negative height.
+TEST(FrameLayout, StartingSwitchingPagesAndResizingPrintNoToolkitWarnings) {
+  GlobalSettings().SetDefaults();
+  ToolkitMessages messages;
+  ASSERT_TRUE(messages.Active());
+  auto* frame = new MainFrame(nullptr, ID_MAIN_FRAME, "Formulon");
+  frame->Show();
+  Pump(200);
+  const wxSize start = frame->GetSize();
+  for (size_t page : {1, 2, 0, 2, 1}) {
+    frame->Notebook()->SetSelection(page);
+    Pump();
+    frame->SetSize(start.x + 300, start.y + 200);
+    Pump();
+    frame->SetSize(start);
+    Pump();
+  }
+  frame->Destroy();
+  Pump(10);
+  wxConfigBase::Get()->DeleteAll();
+  std::string all;
+  for (const std::string& m : messages.Messages()) all += m + "\n";
+  EXPECT_TRUE(messages.Messages().empty()) << all;
 }
 
 TEST_F(FrameTest, EnablingRulesFollowThePage) {

@@ -109,6 +109,70 @@ TEST_F(ResultsPageTest, RowsOfWorkersPendingsAndResultsAndThePositionLabel) {
   Page()->SetWorkers(&frame->Controller().Workers());
 }
 
+// Follow best is off: better results arriving during a run go above the
+// result the user is looking at; it stays selected and where it was on screen.
+TEST_F(ResultsPageTest, RowsInsertedAboveKeepTheSelectedResultInPlace) {
+  Document& doc = frame->Doc();
+  for (int i = 1; i <= 100; ++i) doc.results.Append(Judged(i * 0.001));
+  frame->Notebook()->SetSelection(1);
+  Page()->Refresh(true, false);
+  ASSERT_FALSE(Page()->FollowBest());
+  wxListCtrl* list = Page()->List();
+  ASSERT_EQ(list->GetItemCount(), 100);
+  list->EnsureVisible(60);
+  Pump(10);
+  const long top = list->GetTopItem();
+  ASSERT_GT(top, 10);  // the list is scrolled, with rows above the view
+  const long chosen = top + 2;
+  // A click: the row the refresh selected no longer is.
+  list->SetItemState(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0, wxLIST_STATE_SELECTED);
+  list->SetItemState(chosen, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+  Pump(10);
+  const wxString text = Cell(static_cast<int>(chosen), 1);
+  const wxString position = Page()->PositionText();
+
+  for (double f : {0.5, 0.6, 0.7}) doc.results.Append(Judged(f));
+  Page()->Refresh(false, false);
+  Pump(10);
+  const long selected = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(selected, chosen + 3);
+  EXPECT_EQ(Cell(static_cast<int>(selected), 1), text);
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), selected);
+  EXPECT_EQ(list->GetTopItem(), top + 3);  // the same rows on screen
+  EXPECT_NE(Page()->PositionText(), position);  // 3 more above it, 3 more in all
+
+  // Scrolled out of sight, it stays selected and the view stays where the user put it.
+  list->EnsureVisible(0);
+  Pump(10);
+  ASSERT_EQ(list->GetTopItem(), 0);
+  doc.results.Append(Judged(0.8));
+  Page()->Refresh(false, false);
+  Pump(10);
+  EXPECT_EQ(list->GetTopItem(), 0);
+  EXPECT_EQ(Cell(static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)), 1), text);
+
+  // At the top of the list the new rows show, and the selected row moves down
+  // until it reaches the bottom of the view, where it stays.
+  list->SetItemState(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0, wxLIST_STATE_SELECTED);
+  list->SetItemState(1, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+  Pump(10);
+  const wxString second = Cell(1, 1);
+  doc.results.Append(Judged(0.71));
+  Page()->Refresh(false, false);
+  Pump(10);
+  EXPECT_EQ(list->GetTopItem(), 0);
+  EXPECT_EQ(Cell(2, 1), second);
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
+  const int page = list->GetCountPerPage();
+  for (int i = 0; i < page + 5; ++i) doc.results.Append(Judged(0.72 + i * 0.001));
+  Page()->Refresh(false, false);
+  Pump(10);
+  const long moved = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+  EXPECT_EQ(Cell(static_cast<int>(moved), 1), second);
+  EXPECT_GT(list->GetTopItem(), 0);
+  EXPECT_EQ(moved, list->GetTopItem() + page - 1);  // the bottom row
+}
+
 TEST_F(ResultsPageTest, StatisticsFigures) {
   Document& doc = frame->Doc();
   doc.stats.currentStats.processed = 1234567;

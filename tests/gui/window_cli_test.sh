@@ -61,8 +61,12 @@ visible_titles() {
   fi
 }
 
+# What the program printed, shown when a check of a shown window fails.
+applog=$(mktemp)
+trap 'rm -f "$applog"' EXIT
+
 # A plain start shows the window with a new untitled project.
-"$app" >/dev/null 2>&1 &
+"$app" >"$applog" 2>&1 &
 pid=$!
 title=""
 for _ in $(seq 1 1200); do  # up to two minutes: a first start on a busy machine is slow
@@ -72,7 +76,7 @@ for _ in $(seq 1 1200); do  # up to two minutes: a first start on a busy machine
 done
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-out=$title
+out="$title; windows: $(visible_titles | tr '\n' ' '); program output: $(cat "$applog")"
 check "a plain start shows the untitled project" $([ "$title" = '"Formulon Zizi - [Untitled1]"' ]; echo $?)
 
 wait_title() {  # wait_title PATTERN: the first window title matching PATTERN (grep -E), or ""
@@ -86,16 +90,16 @@ wait_title() {  # wait_title PATTERN: the first window title matching PATTERN (g
 }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$applog"' EXIT
 
 # A project that cannot be opened leaves the user in the window, told why,
 # without a project; the program does not end.
-"$app" "$work/missing.flx" >/dev/null 2>&1 &
+"$app" "$work/missing.flx" >"$applog" 2>&1 &
 pid=$!
 title=$(wait_title 'Formulon Zizi')
 sleep 1
 alive=1; kill -0 "$pid" 2>/dev/null && alive=0
-out="title $title"
+out="title $title; windows: $(visible_titles | tr '\n' ' '); program output: $(cat "$applog")"
 check "a missing project keeps the window open without a project" $([ "$title" = '"Formulon Zizi"' ] && [ $alive -eq 0 ]; echo $?)
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
