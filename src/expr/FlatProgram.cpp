@@ -466,9 +466,11 @@ std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool 
   double* buffer = buffer_.data();
   double** pointers = regionPointers_.data();
   for (std::size_t r = 0; r < regions; ++r) pointers[r] = buffer + r * kBlock;
+  // No block is wider than the first.
+  const std::size_t widest = BlockWidth(n);
   for (std::size_t c = 0; c < constants; ++c) {
     const ValueSource& s = constants_[c];
-    std::fill_n(pointers[1 + c], kBlock, s.variable ? s.variable->value : s.value);
+    std::fill_n(pointers[1 + c], widest, s.variable ? s.variable->value : s.value);
   }
   SubtreeStore::PointSet* set = ownStore_ ? ownStore_->current : nullptr;
   const bool stored = extras > 0 && set;
