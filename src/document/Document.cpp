@@ -41,6 +41,12 @@ void Revalidate(Document& doc, bool warnWithoutGoal) {
     if (warnWithoutGoal && doc.results.Count() > 0) LogWarning(Tr("Goal data is not ready"));
     doc.changeFlags |= kChangeGoal;
   }
+  // With the rangecheck on, every revalidation checks the range too, as
+  // reading the project does: a formula whose constants were rounded or whose
+  // goal interval changed may fail it now, and one that failed it must not
+  // score again because the weight or the fitness kind changed. Otherwise a
+  // result would keep a fitness that it loses when the project is read back.
+  if (doc.params.rangeCheck == 1 && doc.changeFlags != 0) doc.changeFlags |= kChangeRangeCheck | kChangeRangeCheckOn;
   {
     Locker store(doc.results.lock);
     if (!store.Ok()) {

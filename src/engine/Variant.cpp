@@ -77,13 +77,13 @@ void Variant::Reprocess(unsigned flags) {
   }
   if (flags & kChangeRangeCheck) {
     if (flags & kChangeRangeCheckOn) {
-      if (need || !rangeKnown) {
-        rangeOk = goal != nullptr && RangeCheck();
-        if (!rangeOk) {
-          ZeroFitness();
-          rangeKnown = true;
-          return;
-        }
+      if (need || !rangeKnown) rangeOk = goal != nullptr && RangeCheck();
+      // A variant that fails the check (now or before) stays at 0 whatever
+      // else changed.
+      if (!rangeOk) {
+        ZeroFitness();
+        rangeKnown = true;
+        return;
       }
     } else if (rangeKnown && !rangeOk) {
       need = true;  // zeroed by the check: judge it again

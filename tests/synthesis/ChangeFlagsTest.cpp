@@ -142,3 +142,45 @@ TEST(ChangeFlags, ApplyingMarksModifiedOnlyForARealChange) {
   EXPECT_EQ(doc.changeFlags, unsigned(kChangeGoal | kChangePlaces));
   EXPECT_TRUE(doc.revalidationNeeded);
 }
+
+// With the rangecheck on, revalidating after a parameter change judges the
+// results as reading the project back would: a result that fails the check
+// stays at 0 when only the weight changes, and one whose rounded constants
+// make it fail now drops to 0 at once.
+TEST(ChangeFlags, WithTheRangecheckOnResultsAreJudgedAsReadingTheProjectWould) {
+  Document doc;
+  doc.goal.settings.expressionSource = true;
+  doc.goal.settings.expression = "x^2+x";
+  doc.goal.settings.minX = -1;
+  doc.goal.settings.maxX = 1.002;  // 1/(x-1) has its pole inside, between goal points
+  doc.goal.settings.pointsCount = 10;
+  doc.goal.InputChanged();
+  ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+  ASSERT_EQ(doc.params.rangeCheck, 1);
+  doc.params.roundingPlaces = 5;
+  ResultEntry* failing = AddVariant(doc, *Formula(doc, "1/(x-0.5)"));
+  ResultEntry* rounded = AddVariant(doc, *Formula(doc, "1/(x-1.004)"));
+  ResultEntry* good = AddVariant(doc, *Formula(doc, "x*x+x"));
+  // As after reading the project: the pole inside the interval fails the check.
+  doc.changeFlags = kChangeCancel | kChangeGoal | kChangeWeight | kChangePlaces | kChangeRangeCheck | kChangeRangeCheckOn;
+  doc.revalidationNeeded = true;
+  Revalidate(doc);
+  EXPECT_EQ(failing->variant->GetFitness(), 0);
+  EXPECT_GT(rounded->variant->GetFitness(), 0);
+
+  SynthesisParams now = doc.params;
+  now.weightFactor = doc.params.weightFactor + 0.1;
+  ASSERT_EQ(ApplyParams(doc, now), unsigned(kChangeWeight));
+  Revalidate(doc);
+  EXPECT_EQ(failing->variant->GetFitness(), 0);
+  EXPECT_GT(rounded->variant->GetFitness(), 0);
+  EXPECT_DOUBLE_EQ(good->variant->GetFitness(), FreshFitness(doc, "x*x+x"));
+
+  now.roundingPlaces = 2;  // fewer places: 1.004 becomes 1 and the pole moves inside
+  ASSERT_EQ(ApplyParams(doc, now), unsigned(kChangePlaces));
+  Revalidate(doc);
+  EXPECT_EQ(rounded->variant->Text(), "1/(x-1)");
+  EXPECT_EQ(rounded->variant->GetFitness(), 0);
+  EXPECT_EQ(failing->variant->GetFitness(), 0);
+  EXPECT_DOUBLE_EQ(good->variant->GetFitness(), FreshFitness(doc, "x*x+x"));
+}
