@@ -153,6 +153,14 @@ int RunAdd(const CliArgs& args, bool json) {
   if (!Load(path, doc, json)) return kExitFailure;
   auto tree = CompileOrReport(args.Positional()[1], doc.variables, json);
   if (!tree) return kExitFailure;
+  // Refused as the window refuses it: with the rangecheck on, such a result
+  // would score 0 as soon as the project is read again.
+  if (!TypedVariantRangeOk(doc, *tree)) {
+    ReportFailure(Tr("Expression may be infinite or indefinite between Min X and Max X\n"
+                     "(Ensure Distinctness of Results is on)"),
+                  json);
+    return kExitFailure;
+  }
   ResultEntry* entry = AddVariant(doc, *tree);
   if (!entry || !SaveProjectFile(path, doc, WriteHooks(), &lock)) return kExitFailure;
   Variant& v = *entry->variant;

@@ -118,6 +118,12 @@ run add "$tmp/p.flx" "x*x";         check "add" "#1 99.8890% (100.0000%) x*x" "$
 run add --json "$tmp/p.flx" "x+1"
 check "add json" '{"allScore":0.78125,"fitness":0.7823274635867091,"id":2,"text":"x+1"}' "$out"
 run add "$tmp/p.flx" "2x";          check "add compile error" 2 $status
+# With the rangecheck on, a formula with a pole between the goal points is
+# refused (it would score 0 once the project is read again); the file stays.
+cp "$tmp/p.flx" "$tmp/p-before.flx"
+run add "$tmp/p.flx" "1/(x-0.3)";   check "add refuses a failing rangecheck" 2 $status
+check "add refusal message" $'Expression may be infinite or indefinite between Min X and Max X\n(Ensure Distinctness of Results is on)' "$err"
+check "add refusal leaves the file" "same" "$(cmp -s "$tmp/p.flx" "$tmp/p-before.flx" && echo same)"
 run dump --json "$tmp/p.flx"
 check "dump json params" '{"cancelConstants":true,"lowPriority":true,"mutationCycles":2,"pointFitness":0,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"threadCount":2,"weightFactor":0.01}' \
   "$(echo "$out" | sed -E 's/.*"params":(\{[^}]*\}).*/\1/')"
@@ -315,7 +321,7 @@ run search --expr x --min 0 --max 1 --count 2 --seconds 0.2 --priority high;  ch
 run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 --priority; check "new --priority without value" 1 $status
 
 # A hand-made project for export and front: pow, guarded functions, negative constants
-run new "$tmp/h.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1
+run new "$tmp/h.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1 --no-rangecheck
 formulas=("x*x-1" "x^2+-1.5" "x*x" "x" "2^(1/x)-exp(1/x)*-3" "atan(1/x)*x+sqrt(x)" "log(x)-ln(x)+asin(x/2)*acos(-x/3)"
           "(x-0.5)^-2*tan(x)" "sin(x)*cos(x)/x")
 for f in "${formulas[@]}"; do "$cli" add "$tmp/h.flx" "$f" >/dev/null; done
