@@ -24,6 +24,25 @@ class Quiet final : public Reporter {
 
 const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
 
+// The goal kGoals[goal] over [-1, 1] with `points` points and APCF 4.
+void SetGoal(Document& doc, std::int64_t goal, std::int64_t points) {
+  doc.goal.settings.expressionSource = true;
+  doc.goal.settings.expression = kGoals[goal];
+  doc.goal.settings.minX = -1;
+  doc.goal.settings.maxX = 1;
+  doc.goal.settings.pointsCount = static_cast<std::int32_t>(points);
+  doc.goal.settings.apcf = 4;
+  doc.goal.InputChanged();
+}
+
+// Trials, judged and computed evaluations per second.
+void SetRates(benchmark::State& state, std::uint64_t processed, std::uint64_t evaluations, std::uint64_t computed,
+              double seconds) {
+  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
+  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
+  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
+}
+
 double ThreadSeconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -43,13 +62,7 @@ void BM_Workers(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
-    doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = kGoals[state.range(0)];
-    doc.goal.settings.minX = -1;
-    doc.goal.settings.maxX = 1;
-    doc.goal.settings.pointsCount = 100;
-    doc.goal.settings.apcf = 4;
-    doc.goal.InputChanged();
+    SetGoal(doc, state.range(0), 100);
     doc.params.threadCount = static_cast<std::int32_t>(state.range(1));
     doc.params.lowPriority = 0;
     SynthesisController controller(doc);
@@ -64,9 +77,7 @@ void BM_Workers(benchmark::State& state) {
     evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
     computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
   }
-  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
-  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
-  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
+  SetRates(state, processed, evaluations, computed, seconds);
   state.counters["evals/s/worker"] =
       benchmark::Counter(static_cast<double>(evaluations) / seconds / static_cast<double>(state.range(1)));
   SetReporter(previous);
@@ -90,13 +101,7 @@ void BM_FixedTrials(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
-    doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = kGoals[state.range(0)];
-    doc.goal.settings.minX = -1;
-    doc.goal.settings.maxX = 1;
-    doc.goal.settings.pointsCount = static_cast<std::int32_t>(state.range(1));
-    doc.goal.settings.apcf = 4;
-    doc.goal.InputChanged();
+    SetGoal(doc, state.range(0), state.range(1));
     const GoalData* goal = doc.goal.GetGoal(true);
     doc.variables[0].min = -1;
     doc.variables[0].max = 1;
@@ -117,9 +122,7 @@ void BM_FixedTrials(benchmark::State& state) {
     evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
     computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
   }
-  state.counters["trials/s"] = benchmark::Counter(static_cast<double>(processed) / seconds);
-  state.counters["evals/s"] = benchmark::Counter(static_cast<double>(evaluations) / seconds);
-  state.counters["computed/s"] = benchmark::Counter(static_cast<double>(computed) / seconds);
+  SetRates(state, processed, evaluations, computed, seconds);
   SetReporter(previous);
   FlatProgram::UseSubtreeReuse(true);
 }
