@@ -438,11 +438,16 @@ TEST_F(DocumentTest, AProjectOfTheCommandLineToolSurvivesOpenAndSave) {
                          "--threads 2 >/dev/null")
                             .c_str()),
             0);
-  ASSERT_EQ(std::system((q + "search --project '" + made + "' --seconds 1 --save '" + made +
-                         "' >/dev/null")
-                            .c_str()),
-            0);
-  const std::string before = Output(q + "dump --json '" + made + "'");
+  // Runs resumed until one stores a result: how far a second of search gets
+  // depends on the machine's load (the workers run at the lowest priority).
+  std::string before;
+  for (int round = 0; round < 60 && before.find("\"results\":[{") == std::string::npos; ++round) {
+    ASSERT_EQ(std::system((q + "search --project '" + made + "' --seconds 1 --save '" + made +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+    before = Output(q + "dump --json '" + made + "'");
+  }
   ASSERT_NE(before.find("\"results\":[{"), std::string::npos) << before;
 
   ASSERT_EQ(frame->ReadFile(wxString::FromUTF8(made)), DocumentFrame::ReadResult::Read);

@@ -113,7 +113,7 @@ if [ -n "$cli" ] && command -v xdotool >/dev/null; then
   "$cli" search --project "$project" --seconds 1 --save "$project" >/dev/null
   before=$("$cli" dump --json "$project")
   touch -d '1 hour ago' "$project"
-  "$app" -e "$project" >/dev/null 2>&1 &
+  "$app" -e "$project" >"$applog" 2>&1 &
   pid=$!
   title=$(wait_title 'Formulon Zizi - \[[^"]*made by cli.flx\]')
   win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Formulon Zizi - ' | head -1)
@@ -125,7 +125,7 @@ if [ -n "$cli" ] && command -v xdotool >/dev/null; then
   done
   if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
   wait "$pid"; status=$?
-  out="title $title, window $win"
+  out="title $title, window $win; windows: $(visible_titles | tr '\n' ' '); program output: $(cat "$applog")"
   check "-e opens the project given" $([ -n "$title" ]; echo $?)
   check "-e saves on exit without a question" $([ "$status" -eq 0 ] && [ -n "$(find "$project" -newermt '-5 minutes')" ]; echo $?)
   out=$("$cli" dump --json "$project")
