@@ -137,14 +137,16 @@ check "dump bad file status" 2 $status
 check "dump bad file message" "Error reading file: $tmp/bad.flx" "$(echo "$err" | tail -n 1)"
 run dump --json "$tmp/missing.flx"; check "dump missing file" 2 $status
 
-# search: a short run saved, then resumed from the project
-run search --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.6 --save "$tmp/s.flx"
+# search: a short run saved, then resumed from the project. Runs that must get
+# somewhere in their fraction of a second take the normal priority: at the
+# lowest one (the default) other tests running meanwhile may starve them.
+run search --priority normal --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.6 --save "$tmp/s.flx"
 check "search status" 0 $status
 check "search json has results and stats" "yes" "$(echo "$out" | grep -q '"results":\[' && echo "$out" | grep -q '"processed":' && echo yes)"
 pend=$(echo "$out" | json 'len(d["pendings"])')
 "$cli" dump --json "$tmp/s.flx" >"$tmp/dump.json" 2>/dev/null
 check "search saved its pending variants" "$pend" "$(grep -o '"elapsedMs"' "$tmp/dump.json" | wc -l)"
-run search --json --project "$tmp/s.flx" --seconds 0.6 --threads 1
+run search --priority normal --json --project "$tmp/s.flx" --seconds 0.6 --threads 1
 check "search json counts node evaluations" "yes" "$(echo "$out" | grep -Eq '"evaluations":[1-9][0-9]*' && echo yes)"
 check "search resumes a project" 0 $status
 check "resumed run counted a second period" "yes" \
@@ -161,10 +163,10 @@ added=$(echo "$out" | sed -E 's/.*"fitness":([^,]*),.*/\1/')
 fitness_ids() { sed -E 's/"best":\{[^}]*\},?//' | grep -o '"fitness":[^,]*,"id":[0-9]*' | sort; }
 for change in "--weight 0.01" "--places 2" "--kind exponential"; do
   # A run stopped long before its restart limit leaves its variant pending.
-  run search --json --project "$tmp/w.flx" --seconds 0.4 --threads 1 --seed 7 --restart-seconds 20
+  run search --priority normal --json --project "$tmp/w.flx" --seconds 0.4 --threads 1 --seed 7 --restart-seconds 20
   check "search before $change leaves a pending variant" "yes" "$(echo "$out" | grep -Eq '"pendings":\[\{' && echo yes)"
   # shellcheck disable=SC2086
-  run search --json --project "$tmp/w.flx" --seconds 0.5 --threads 1 --seed 7 --restart-count 300 --top 100000 $change
+  run search --priority normal --json --project "$tmp/w.flx" --seconds 0.5 --threads 1 --seed 7 --restart-count 300 --top 100000 $change
   check "search $change status" 0 $status
   printed=$(echo "$out" | fitness_ids)
   run dump --json "$tmp/w.flx"
@@ -274,7 +276,7 @@ check "SIGTERM: results printed" "yes" "$(grep -q '^run: ' "$tmp/sig.out" && ech
 
 # one writer per project
 "$cli" new "$tmp/one.flx" --expr "x^2+1" --min -1 --max 1 --count 10 >/dev/null
-"$cli" search --json --project "$tmp/one.flx" --threads 2 --restart-count 200 --seconds 1 --top 1000000 >"$tmp/first.json" 2>/dev/null &
+"$cli" search --priority normal --json --project "$tmp/one.flx" --threads 2 --restart-count 200 --seconds 1 --top 1000000 >"$tmp/first.json" 2>/dev/null &
 pid=$!
 wait_locked "$tmp/one.flx"
 run search --project "$tmp/one.flx" --seconds 1
@@ -297,7 +299,7 @@ rm -rf "$tmp"
 
 # JSON of search and dump: pending variants listed like results, sizes, the best formula
 tmp=$(mktemp -d)
-run search --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.5 --save "$tmp/s1.flx"
+run search --priority normal --json --expr "x^2+x" --min -1 --max 1 --count 10 --threads 2 --seconds 0.5 --save "$tmp/s1.flx"
 check "search json keys" "['best', 'pendings', 'results', 'stats']" "$(echo "$out" | json 'sorted(d)')"
 check "search json pending keys" "['allScore', 'elapsedMs', 'fitness', 'mutations', 'size', 'text']" \
   "$(echo "$out" | json 'sorted(d["pendings"][0])')"
@@ -305,7 +307,7 @@ check "search json best is the highest fitness" "True" \
   "$(echo "$out" | json 'd["best"]["fitness"] == max(v["fitness"] for v in d["pendings"] + d["results"])')"
 check "search json best says pending" "True" \
   "$(echo "$out" | json '"pending" in d["best"] and d["best"]["size"] > 0')"
-run search --expr "x^2+x" --min -1 --max 1 --count 10 --threads 1 --seconds 0.3 --top 0 --save "$tmp/s2.flx"
+run search --priority normal --expr "x^2+x" --min -1 --max 1 --count 10 --threads 1 --seconds 0.3 --top 0 --save "$tmp/s2.flx"
 check "search prints the best last" "best: " "$(echo "$out" | tail -n 1 | cut -c1-6)"
 run dump --json "$tmp/s1.flx"
 check "dump json pending keys" "['allScore', 'elapsedMs', 'fitness', 'mutations', 'size', 'text']" \
