@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -56,8 +57,15 @@ namespace {
 using Points = std::vector<GoalPoint>;
 
 
+// Files of this test process, in a folder of its own, so that tests running
+// at the same time elsewhere never share them.
 std::string TempPath(const char* name) {
-  return (wxFileName::GetTempDir() + "/" + name).utf8_string();
+  static const std::string dir = [] {
+    std::string pattern = (wxFileName::GetTempDir() + "/formulon-goal-XXXXXX").utf8_string();
+    const char* made = mkdtemp(pattern.data());
+    return made ? std::string(made) : wxFileName::GetTempDir().utf8_string();
+  }();
+  return dir + "/" + name;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -520,8 +528,8 @@ TEST_F(GoalPanelTest, AFileThatCannotBeReadChangesNothing) {
 }
 
 TEST_F(GoalPanelTest, ImportAndExportGoThroughTheFileDialogsAndRememberTheFolder) {
-  const std::string dir = wxFileName::GetTempDir().utf8_string();
   const std::string path = TempPath("goal-dialog-points.txt");
+  const std::string dir = path.substr(0, path.rfind('/'));
   WriteFile(path, "1 2\n3 4\n");
   wxTEST_DIALOG(panel->ImportPoints(), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)));
   EXPECT_EQ(grid->Points(), (Points{{1, 2}, {3, 4}}));
