@@ -240,7 +240,9 @@ void Synthesis::Run() {
           copied = true;
         }
         Process(c);
-        mutations.fetch_add(1, std::memory_order_relaxed);
+        // The worker is the only writer: a plain increment, without a locked
+        // read-modify-write in every trial.
+        mutations.store(mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         const double trialMain = trial.GetMainFitness();
         if (trial.rangeKnown && !trial.rangeOk) {
           ++c.rangecheckErrors;

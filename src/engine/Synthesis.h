@@ -106,7 +106,7 @@ class Synthesis {
 
   // Guarded by variantLock while working (the worker changes them only under
   // it then); `mutations` is counted in the inner loop without the lock, so it
-  // is atomic.
+  // is atomic (written by the worker only, read by the controller).
   bool working = false;
   bool changed = true;
   Stopwatch progressClock;
