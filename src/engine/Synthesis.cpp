@@ -94,6 +94,15 @@ void Synthesis::WriteStats(const RoundCounters& c, bool withFitness) {
 
 void Synthesis::Accumulate() { statistics.AccumulateThread(threadIndex); }
 
+void Synthesis::LeaveImproving() {
+  {
+    LockOrThrow(variantLock);
+    Held held(variantLock);
+    progressClock.Pause();
+  }
+  Accumulate();
+}
+
 void Synthesis::Run() {
   Stopwatch sliceWatch;
   const ThRTable::WordFn word = ThRTable::WordFunction(threadIndex);
@@ -298,22 +307,14 @@ void Synthesis::Run() {
               break;
             }
             if (StopRequested()) {
-              LockOrThrow(variantLock);
-              Held held(variantLock);
-              progressClock.Pause();
-              held.Release();
-              Accumulate();
+              LeaveImproving();
               return;
             }
           }
         }
         if (TrialLimitReached()) {
           WriteStats(c, true);
-          LockOrThrow(variantLock);
-          Held held(variantLock);
-          progressClock.Pause();
-          held.Release();
-          Accumulate();
+          LeaveImproving();
           return;
         }
         if (--cycles <= 0) break;  // start again from the running best

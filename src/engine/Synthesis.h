@@ -91,6 +91,9 @@ class Synthesis {
   }
   void WriteStats(const RoundCounters& c, bool withFitness);
   void Accumulate();
+  /// Ends the worker's run in the improvement phase: the progress clock
+  /// stops (under the variant lock) and the round's counts go to the period.
+  void LeaveImproving();
   void LockOrThrow(Mutex& m);
   /// Binds a variant that leaves the worker to the document.
   void ToDocument(Variant& v);
