@@ -108,10 +108,7 @@ void ShowGoal(MainFrame* frame, bool expression) {
   goal.settings = GoalSettings();
   goal.goalBuilt = false;
   if (expression) {
-    goal.settings.expressionSource = true;
-    goal.settings.expression = "sin(x)*x/2+x^2/20";
-    goal.settings.pointsCount = 41;
-    goal.settings.apcf = 2;
+    goal.settings = GoalSettings::Expression("sin(x)*x/2+x^2/20", -10, 10, 41, 2);
   } else {
     goal.gridPoints.clear();
     for (int i = 0; i <= 12; ++i) {
@@ -217,12 +214,7 @@ class ShotApp : public wxApp {
   /// result rows, a result drawn over the goal) and after it.
   void CaptureRun(MainFrame* frame) {
     Document& doc = frame->Doc();
-    doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = "sin(x)*x";
-    doc.goal.settings.minX = -5;
-    doc.goal.settings.maxX = 5;
-    doc.goal.settings.pointsCount = 30;
-    doc.goal.settings.apcf = 2;
+    doc.goal.settings = GoalSettings::Expression("sin(x)*x", -5, 5, 30, 2);
     doc.goal.InputChanged();
     doc.params.threadCount = 4;
     doc.params.restartByTime = 0;

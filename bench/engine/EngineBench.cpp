@@ -19,12 +19,7 @@ struct Fixture {
   Variant variant;
 
   Fixture() {
-    goal.settings.expressionSource = true;
-    goal.settings.expression = "x^3+x^2+x";
-    goal.settings.minX = -1;
-    goal.settings.maxX = 1;
-    goal.settings.pointsCount = 100;
-    goal.settings.apcf = 4;
+    goal.settings = GoalSettings::Expression("x^3+x^2+x", -1, 1, 100, 4);
     const GoalData* g = goal.GetGoal(true);
     workerTable = document;
     Compiler compiler;

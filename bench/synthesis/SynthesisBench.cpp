@@ -26,12 +26,7 @@ const char* const kGoals[] = {"x^3+x^2+x", "sin(x^2)*cos(x)-1"};
 
 // The goal kGoals[goal] over [-1, 1] with `points` points and APCF 4.
 void SetGoal(Document& doc, std::int64_t goal, std::int64_t points) {
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = kGoals[goal];
-  doc.goal.settings.minX = -1;
-  doc.goal.settings.maxX = 1;
-  doc.goal.settings.pointsCount = static_cast<std::int32_t>(points);
-  doc.goal.settings.apcf = 4;
+  doc.goal.settings = GoalSettings::Expression(kGoals[goal], -1, 1, static_cast<std::int32_t>(points), 4);
   doc.goal.InputChanged();
 }
 

@@ -4,6 +4,7 @@
 // here, so it runs and is tested without a window.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Log.h"
@@ -18,6 +19,19 @@ struct GoalSettings {
   double minX = -10.0;
   double maxX = 10.0;
   std::string expression;
+
+  /// A goal sampled from the formula `text` at `count` points from minX to
+  /// maxX, with `apcf` additional points per interval.
+  static GoalSettings Expression(std::string text, double minX, double maxX, int count, int apcf = 0) {
+    GoalSettings s;
+    s.expressionSource = true;
+    s.expression = std::move(text);
+    s.minX = minX;
+    s.maxX = maxX;
+    s.pointsCount = count;
+    s.apcf = apcf;
+    return s;
+  }
 
   bool operator==(const GoalSettings& o) const {
     return expressionSource == o.expressionSource && pointsCount == o.pointsCount && apcf == o.apcf &&

@@ -5,11 +5,7 @@
 
 TEST(Document, TypedVariantRangeCheckFollowsTheOptionAndTheGoal) {
   Document doc;
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = "x";
-  doc.goal.settings.minX = 1;
-  doc.goal.settings.maxX = 2;
-  doc.goal.settings.pointsCount = 5;
+  doc.goal.settings = GoalSettings::Expression("x", 1, 2, 5);
   doc.goal.InputChanged();
   ASSERT_NE(doc.goal.GetGoal(true), nullptr);
   const struct {

@@ -38,12 +38,7 @@ std::unique_ptr<ElHolder> Formula(Document& doc, const char* text) {
 
 // A project with a built goal, results of two periods, pending variants and statistics.
 void FillProject(Document& doc) {
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = "x^2";
-  doc.goal.settings.minX = 0;
-  doc.goal.settings.maxX = 2;
-  doc.goal.settings.pointsCount = 5;
-  doc.goal.settings.apcf = 1;
+  doc.goal.settings = GoalSettings::Expression("x^2", 0, 2, 5, 1);
   doc.goal.InputChanged();
   ASSERT_NE(doc.goal.GetGoal(true), nullptr);
   doc.params.roundingPlaces = 3;
@@ -91,12 +86,7 @@ struct Layout {
 TEST(ProjectFile, GoalSectionLayout) {
   VariableTable t("x");
   GoalDefinition goal(t);
-  goal.settings.expressionSource = true;
-  goal.settings.expression = "x^2";
-  goal.settings.minX = 0;
-  goal.settings.maxX = 2;
-  goal.settings.pointsCount = 3;
-  goal.settings.apcf = 1;
+  goal.settings = GoalSettings::Expression("x^2", 0, 2, 3, 1);
   goal.gridPoints = {{1, -2}};
   ASSERT_NE(goal.GetGoal(true), nullptr);
   std::ostringstream out;

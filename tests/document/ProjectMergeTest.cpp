@@ -10,11 +10,7 @@
 namespace {
 
 void SetGoal(Document& doc, const char* expression) {
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = expression;
-  doc.goal.settings.minX = 0;
-  doc.goal.settings.maxX = 2;
-  doc.goal.settings.pointsCount = 5;
+  doc.goal.settings = GoalSettings::Expression(expression, 0, 2, 5);
   doc.goal.InputChanged();
   ASSERT_NE(doc.goal.GetGoal(true), nullptr);
 }

@@ -56,12 +56,7 @@ TEST(TrialLoop, AllocatesNothingPerTrial) {
 #endif
 #endif
   Document doc;
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = "sin(3*x)+x";
-  doc.goal.settings.minX = -2;
-  doc.goal.settings.maxX = 2;
-  doc.goal.settings.pointsCount = 100;
-  doc.goal.settings.apcf = 2;
+  doc.goal.settings = GoalSettings::Expression("sin(3*x)+x", -2, 2, 100, 2);
   doc.goal.InputChanged();
   const GoalData* goal = doc.goal.GetGoal(true);
   ASSERT_NE(goal, nullptr);

@@ -23,12 +23,7 @@ struct Fixture {
   explicit Fixture(const char* expression = "x^2", double minX = -1, double maxX = 1, int points = 10,
                    int apcf = 0) {
     ThRTable::RestartAll();
-    doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = expression;
-    doc.goal.settings.minX = minX;
-    doc.goal.settings.maxX = maxX;
-    doc.goal.settings.pointsCount = points;
-    doc.goal.settings.apcf = apcf;
+    doc.goal.settings = GoalSettings::Expression(expression, minX, maxX, points, apcf);
     doc.goal.InputChanged();
     goal = doc.goal.GetGoal(true);
     doc.variables[0].min = minX;

@@ -15,12 +15,7 @@ struct Goal {
   VariableTable table{"x"};
   GoalDefinition definition{table};
   Goal(const char* expression, double minX, double maxX, int count, int apcf) {
-    definition.settings.expressionSource = true;
-    definition.settings.expression = expression;
-    definition.settings.minX = minX;
-    definition.settings.maxX = maxX;
-    definition.settings.pointsCount = count;
-    definition.settings.apcf = apcf;
+    definition.settings = GoalSettings::Expression(expression, minX, maxX, count, apcf);
     EXPECT_NE(definition.GetGoal(true), nullptr);
   }
   // A points goal.

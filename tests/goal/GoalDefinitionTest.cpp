@@ -10,17 +10,6 @@ namespace {
 using Points = std::vector<GoalPoint>;
 using Values = std::vector<double>;
 
-GoalSettings ExpressionGoal(const char* text, double minX, double maxX, int count, int apcf = 0) {
-  GoalSettings s;
-  s.expressionSource = true;
-  s.expression = text;
-  s.minX = minX;
-  s.maxX = maxX;
-  s.pointsCount = count;
-  s.apcf = apcf;
-  return s;
-}
-
 GoalSettings PointsGoal(int count, int apcf = 0) {
   GoalSettings s;
   s.pointsCount = count;
@@ -33,7 +22,7 @@ GoalSettings PointsGoal(int count, int apcf = 0) {
 TEST(Goal, ExpressionSourceSamplesGoalAndAdditionalPoints) {
   VariableTable t("x");
   GoalDefinition goal(t);
-  goal.settings = ExpressionGoal("x^2", 0, 2, 3, 1);
+  goal.settings = GoalSettings::Expression("x^2", 0, 2, 3, 1);
   const GoalData* g = goal.GetGoal(false);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->x, (Values{0, 1, 2}));
@@ -52,7 +41,7 @@ TEST(Goal, ExpressionSourceSamplesGoalAndAdditionalPoints) {
   EXPECT_FALSE(goal.RangeWarning());
 
   // The last x is exactly Max X, whatever the step's rounding.
-  goal.settings = ExpressionGoal("x", -1, 0.7, 7);
+  goal.settings = GoalSettings::Expression("x", -1, 0.7, 7);
   goal.InputChanged();
   g = goal.GetGoal(true);
   ASSERT_NE(g, nullptr);
@@ -70,28 +59,28 @@ TEST(Goal, ExpressionFailuresAndTheirReports) {
     const char* message;
     bool shown;  // reported through the log in this use
   } cases[] = {
-      {ExpressionGoal("x", 1, 1, 2), true, LogLevel::Warning, "Min X must be lower than Max X", true},
-      {ExpressionGoal("x", 2, 1, 2), false, LogLevel::Warning, "Min X must be lower than Max X", true},
-      {ExpressionGoal("", 0, 1, 2), true, LogLevel::Warning, "Input Expression must be entered", true},
+      {GoalSettings::Expression("x", 1, 1, 2), true, LogLevel::Warning, "Min X must be lower than Max X", true},
+      {GoalSettings::Expression("x", 2, 1, 2), false, LogLevel::Warning, "Min X must be lower than Max X", true},
+      {GoalSettings::Expression("", 0, 1, 2), true, LogLevel::Warning, "Input Expression must be entered", true},
       // Ranges that cannot be sampled: nothing is built from them, even silently.
-      {ExpressionGoal("x", -INFINITY, INFINITY, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers",
+      {GoalSettings::Expression("x", -INFINITY, INFINITY, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers",
        true},
-      {ExpressionGoal("x", 0, INFINITY, 3), false, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
-      {ExpressionGoal("x", NAN, 1, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
-      {ExpressionGoal("x", 0, NAN, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
-      {ExpressionGoal("x", -1e308, 1e308, 3), true, LogLevel::Warning, "The range from Min X to Max X is too wide",
+      {GoalSettings::Expression("x", 0, INFINITY, 3), false, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {GoalSettings::Expression("x", NAN, 1, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {GoalSettings::Expression("x", 0, NAN, 3), true, LogLevel::Warning, "Min X and Max X must be finite numbers", true},
+      {GoalSettings::Expression("x", -1e308, 1e308, 3), true, LogLevel::Warning, "The range from Min X to Max X is too wide",
        true},
-      {ExpressionGoal("2x", 0, 1, 2), false, LogLevel::Warning,
+      {GoalSettings::Expression("2x", 0, 1, 2), false, LogLevel::Warning,
        "No operation for argument\nExpression: 2x\nCharacter Number: 2", true},
-      {ExpressionGoal("2x", 0, 1, 2), true, LogLevel::Warning,
+      {GoalSettings::Expression("2x", 0, 1, 2), true, LogLevel::Warning,
        "No operation for argument\nExpression: 2x\nCharacter Number: 2", false},
-      {ExpressionGoal("1/x", -1, 1, 3), false, LogLevel::Error, "Expression is infinite or indefinite at X = 0", true},
-      {ExpressionGoal("1/x", -1, 1, 3), true, LogLevel::Error, "Expression is infinite or indefinite at X = 0", false},
-      {ExpressionGoal("1/(x-0.5)", 0, 1, 2, 1), false, LogLevel::Error,
+      {GoalSettings::Expression("1/x", -1, 1, 3), false, LogLevel::Error, "Expression is infinite or indefinite at X = 0", true},
+      {GoalSettings::Expression("1/x", -1, 1, 3), true, LogLevel::Error, "Expression is infinite or indefinite at X = 0", false},
+      {GoalSettings::Expression("1/(x-0.5)", 0, 1, 2, 1), false, LogLevel::Error,
        "Expression is infinite or indefinite at X = 0.5", true},
-      {ExpressionGoal("x", 0, 1, 2000000000), true, LogLevel::Warning,
+      {GoalSettings::Expression("x", 0, 1, 2000000000), true, LogLevel::Warning,
        "Too many points: the goal may have at most 10000000 goal and additional points together", true},
-      {ExpressionGoal("x", 0, 1, 100000, 100), true, LogLevel::Warning,
+      {GoalSettings::Expression("x", 0, 1, 100000, 100), true, LogLevel::Warning,
        "Too many points: the goal may have at most 10000000 goal and additional points together", true},
   };
   for (const auto& c : cases) {
@@ -109,7 +98,7 @@ TEST(Goal, ExpressionFailuresAndTheirReports) {
   }
   VariableTable t("x");
   GoalDefinition goal(t);
-  goal.settings = ExpressionGoal("x+)", 0, 1, 2);
+  goal.settings = GoalSettings::Expression("x+)", 0, 1, 2);
   EXPECT_EQ(goal.GetGoal(true), nullptr);
   EXPECT_EQ(goal.LastFailure().errorPosition, 2);
 }
@@ -117,7 +106,7 @@ TEST(Goal, ExpressionFailuresAndTheirReports) {
 TEST(Goal, RangeWarningDoesNotFailTheGoal) {
   VariableTable t("x");
   GoalDefinition goal(t);
-  goal.settings = ExpressionGoal("1/x", -1, 1, 2);
+  goal.settings = GoalSettings::Expression("1/x", -1, 1, 2);
   {
     CaptureReporter log;
     ASSERT_NE(goal.GetGoal(false), nullptr);
@@ -229,7 +218,7 @@ TEST(Goal, PointsSourceNeedsTwoGridPoints) {
 TEST(Goal, BuiltOnceUntilAnInputChanges) {
   VariableTable t("x");
   GoalDefinition goal(t);
-  goal.settings = ExpressionGoal("x", 0, 1, 2, 3);
+  goal.settings = GoalSettings::Expression("x", 0, 1, 2, 3);
   const GoalData* first = goal.GetGoal(true);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(goal.GetGoal(true), first);

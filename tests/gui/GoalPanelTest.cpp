@@ -190,12 +190,7 @@ TEST_F(GoalPanelTest, PreviewBuildsTheDocumentsGoalOnceUntilAnInputChanges) {
   // Exactly the goal that the core builds from the same inputs (formulon-cli goal).
   VariableTable variables{"x"};
   GoalDefinition cli(variables);
-  cli.settings.expressionSource = true;
-  cli.settings.expression = "x^2";
-  cli.settings.minX = 0;
-  cli.settings.maxX = 2;
-  cli.settings.pointsCount = 3;
-  cli.settings.apcf = 1;
+  cli.settings = GoalSettings::Expression("x^2", 0, 2, 3, 1);
   ASSERT_TRUE(cli.MakeGoal(true));
   EXPECT_EQ(doc.goal.Data().x, cli.Data().x);
   EXPECT_EQ(doc.goal.Data().y, cli.Data().y);

@@ -64,11 +64,7 @@ class ParamsCommandTest : public FrameFixture {
   /// A goal of ten points of x^2+x on [-1; 1].
   void MakeGoal() {
     GoalDefinition& goal = frame->Doc().goal;
-    goal.settings.expressionSource = true;
-    goal.settings.expression = "x^2+x";
-    goal.settings.minX = -1;
-    goal.settings.maxX = 1;
-    goal.settings.pointsCount = 10;
+    goal.settings = GoalSettings::Expression("x^2+x", -1, 1, 10);
     goal.InputChanged();
     ASSERT_NE(goal.GetGoal(true), nullptr);
     goal.goalChanged = false;  // as if read from a project file

@@ -45,11 +45,7 @@ class ResultsPageTest : public FrameFixture {
   /// Reads a project whose goal is x^2 over [0, 2] with 20 points.
   void OpenProjectWithGoal(int threads, int restartMutations = 2000) {
     Document doc;
-    doc.goal.settings.expressionSource = true;
-    doc.goal.settings.expression = "x^2";
-    doc.goal.settings.minX = 0;
-    doc.goal.settings.maxX = 2;
-    doc.goal.settings.pointsCount = 20;
+    doc.goal.settings = GoalSettings::Expression("x^2", 0, 2, 20);
     doc.params.threadCount = threads;
     doc.params.restartByTime = 0;
     doc.params.restartValue = restartMutations;

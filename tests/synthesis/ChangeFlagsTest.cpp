@@ -64,11 +64,7 @@ TEST(ChangeFlags, EachFieldGivesItsBits) {
 namespace {
 
 void MakeGoal(Document& doc) {
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = "x^2+x";
-  doc.goal.settings.minX = -1;
-  doc.goal.settings.maxX = 1;
-  doc.goal.settings.pointsCount = 10;
+  doc.goal.settings = GoalSettings::Expression("x^2+x", -1, 1, 10);
   doc.goal.InputChanged();
   ASSERT_NE(doc.goal.GetGoal(true), nullptr);
 }
@@ -149,11 +145,8 @@ TEST(ChangeFlags, ApplyingMarksModifiedOnlyForARealChange) {
 // make it fail now drops to 0 at once.
 TEST(ChangeFlags, WithTheRangecheckOnResultsAreJudgedAsReadingTheProjectWould) {
   Document doc;
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = "x^2+x";
-  doc.goal.settings.minX = -1;
-  doc.goal.settings.maxX = 1.002;  // 1/(x-1) has its pole inside, between goal points
-  doc.goal.settings.pointsCount = 10;
+  // Up to 1.002: 1/(x-1) has its pole inside, between goal points.
+  doc.goal.settings = GoalSettings::Expression("x^2+x", -1, 1.002, 10);
   doc.goal.InputChanged();
   ASSERT_NE(doc.goal.GetGoal(true), nullptr);
   ASSERT_EQ(doc.params.rangeCheck, 1);

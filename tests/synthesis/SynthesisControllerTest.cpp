@@ -15,11 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 void ExpressionGoal(Document& doc, const char* text, double minX, double maxX, int count) {
-  doc.goal.settings.expressionSource = true;
-  doc.goal.settings.expression = text;
-  doc.goal.settings.minX = minX;
-  doc.goal.settings.maxX = maxX;
-  doc.goal.settings.pointsCount = count;
+  doc.goal.settings = GoalSettings::Expression(text, minX, maxX, count);
   doc.goal.InputChanged();
 }
 
