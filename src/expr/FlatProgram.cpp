@@ -135,7 +135,7 @@ class FlatProgram::SubtreeStore {
   };
   struct PointSet {
     std::vector<double> xs;
-    std::size_t stride = 0;  ///< doubles per entry: the points rounded up to whole blocks
+    std::size_t stride = 0;  ///< doubles per entry: the points rounded up to a multiple of 8, as blocks are
     std::uint32_t lastUse = 0;
     std::vector<Entry> entries;
     std::vector<double> values;  ///< entries.size() * stride
