@@ -108,8 +108,7 @@ void ElPow::ValueRange(double& lower, double& upper) const {
   right->ValueRange(e1, e2);
   if (!Finite(e1, e2)) return Unbounded(lower, upper);
   if (b1 < 0) {
-    // A negative base needs a single exponent; zero inside the base range is
-    // not taken into account for the bounds.
+    // A negative base needs a single exponent.
     if (e1 != e2) return Unbounded(lower, upper);
     const double e = e1;
     const double p1 = std::pow(b1, e);
@@ -118,6 +117,12 @@ void ElPow::ValueRange(double& lower, double& upper) const {
     const double p2 = std::pow(b2, e);
     lower = Min(p1, p2);
     upper = Max(p1, p2);
+    // A base range that holds zero reaches pow(0, e) = 0 in between: x^2 over
+    // [-1, 1] is [0, 1], not [1, 1], so ln(x^2) and 1/x^2 fail there.
+    if (b2 >= 0 && e > 0) {
+      lower = Min(lower, 0.0);
+      upper = Max(upper, 0.0);
+    }
     return;
   }
   Corners(std::pow(b1, e1), std::pow(b1, e2), std::pow(b2, e1), std::pow(b2, e2), lower, upper);

@@ -1,11 +1,11 @@
 // The block kernel for AVX-512 (8 doubles), built with -mavx512f.
 
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cmath>
 
 #include "expr/FlatKernels.h"
+#include "expr/SleefFamily.h"
 
 namespace {
 
@@ -33,16 +33,23 @@ inline int LaneBits(M m) { return m; }
 inline V Abs(V x) { return _mm512_abs_pd(x); }
 inline M NotAboveMask(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
 inline M NumberMask(V x) { return _mm512_cmp_pd_mask(x, x, _CMP_ORD_Q); }
-inline V VSin(V x) { return Sleef_sind8_u10avx512fnofma(x); }
-inline V VCos(V x) { return Sleef_cosd8_u10avx512fnofma(x); }
-inline V VTan(V x) { return Sleef_tand8_u10avx512fnofma(x); }
-inline V VASin(V x) { return Sleef_asind8_u10avx512fnofma(x); }
-inline V VACos(V x) { return Sleef_acosd8_u10avx512fnofma(x); }
-inline V VATan(V x) { return Sleef_atand8_u10avx512fnofma(x); }
-inline V VExp(V x) { return Sleef_expd8_u10avx512fnofma(x); }
-inline V VLog10(V x) { return Sleef_log10d8_u10avx512fnofma(x); }
-inline V VLn(V x) { return Sleef_logd8_u10avx512fnofma(x); }
-inline V VPow(V x, V y) { return Sleef_powd8_u10avx512fnofma(x, y); }
+// The functions of this processor's family, chosen once.
+FZ_SLEEF_TABLE_TYPE(MathTable, 8, avx512fnofma);
+const MathTable& Math() {
+  static const MathTable table =
+      fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(8, avx512f) : MathTable FZ_SLEEF_TABLE(8, avx512fnofma);
+  return table;
+}
+inline V VSin(V x) { return Math().sin(x); }
+inline V VCos(V x) { return Math().cos(x); }
+inline V VTan(V x) { return Math().tan(x); }
+inline V VASin(V x) { return Math().asin(x); }
+inline V VACos(V x) { return Math().acos(x); }
+inline V VATan(V x) { return Math().atan(x); }
+inline V VExp(V x) { return Math().exp(x); }
+inline V VLog10(V x) { return Math().log10(x); }
+inline V VLn(V x) { return Math().ln(x); }
+inline V VPow(V x, V y) { return Math().pow(x, y); }
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The block kernel for SSE2 (2 doubles), which every x86-64 processor has.
 
 #include <emmintrin.h>
-#include <sleef.h>
 
 #include <cmath>
 
 #include "expr/FlatKernels.h"
+#include "expr/SleefFamily.h"
 
 namespace {
 
@@ -30,16 +30,23 @@ inline int LaneBits(M m) { return _mm_movemask_pd(m); }
 inline V Abs(V x) { return _mm_andnot_pd(Broadcast(-0.0), x); }
 inline M NotAboveMask(V x, V y) { return _mm_cmple_pd(x, y); }
 inline M NumberMask(V x) { return _mm_cmpord_pd(x, x); }
-inline V VSin(V x) { return Sleef_sind2_u10sse2(x); }
-inline V VCos(V x) { return Sleef_cosd2_u10sse2(x); }
-inline V VTan(V x) { return Sleef_tand2_u10sse2(x); }
-inline V VASin(V x) { return Sleef_asind2_u10sse2(x); }
-inline V VACos(V x) { return Sleef_acosd2_u10sse2(x); }
-inline V VATan(V x) { return Sleef_atand2_u10sse2(x); }
-inline V VExp(V x) { return Sleef_expd2_u10sse2(x); }
-inline V VLog10(V x) { return Sleef_log10d2_u10sse2(x); }
-inline V VLn(V x) { return Sleef_logd2_u10sse2(x); }
-inline V VPow(V x, V y) { return Sleef_powd2_u10sse2(x, y); }
+// The functions of this processor's family, chosen once.
+FZ_SLEEF_TABLE_TYPE(MathTable, 2, sse2);
+const MathTable& Math() {
+  static const MathTable table =
+      fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(2, avx2128) : MathTable FZ_SLEEF_TABLE(2, sse2);
+  return table;
+}
+inline V VSin(V x) { return Math().sin(x); }
+inline V VCos(V x) { return Math().cos(x); }
+inline V VTan(V x) { return Math().tan(x); }
+inline V VASin(V x) { return Math().asin(x); }
+inline V VACos(V x) { return Math().acos(x); }
+inline V VATan(V x) { return Math().atan(x); }
+inline V VExp(V x) { return Math().exp(x); }
+inline V VLog10(V x) { return Math().log10(x); }
+inline V VLn(V x) { return Math().ln(x); }
+inline V VPow(V x, V y) { return Math().pow(x, y); }
 
 }  // namespace
 
