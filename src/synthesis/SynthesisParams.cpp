@@ -33,13 +33,18 @@ SynthesisParams::SynthesisParams()
       roundingPlaces(5),
       cancelConstants(1),
       weightFactor(0.01),
-      pointFitness(0) {}
+      pointFitness(0),
+      searchMethod(kSearchClassic),
+      populationSize(200),
+      fitConstants(1),
+      maxElements(40) {}
 
 bool SynthesisParams::operator==(const SynthesisParams& o) const {
   return restartByTime == o.restartByTime && restartValue == o.restartValue && rangeCheck == o.rangeCheck &&
          threadCount == o.threadCount && lowPriority == o.lowPriority && mutationCycles == o.mutationCycles &&
          roundingPlaces == o.roundingPlaces && cancelConstants == o.cancelConstants &&
-         weightFactor == o.weightFactor && pointFitness == o.pointFitness;
+         weightFactor == o.weightFactor && pointFitness == o.pointFitness && searchMethod == o.searchMethod &&
+         populationSize == o.populationSize && fitConstants == o.fitConstants && maxElements == o.maxElements;
 }
 
 bool SynthesisParams::WriteSection(std::ostream& out) const {

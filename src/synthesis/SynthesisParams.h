@@ -19,6 +19,18 @@ struct SynthesisParams {
   double weightFactor;          ///< weight of the element count in the fitness
   std::int32_t pointFitness;    ///< 0 relative to the y range, 1 exponential
 
+  // The search method and the evolutionary method's settings. A project with
+  // the classic method is written without them, as earlier versions wrote it.
+  std::uint8_t searchMethod;    ///< kSearchClassic or kSearchEvolution
+  std::int32_t populationSize;  ///< individuals per worker (evolution)
+  std::uint8_t fitConstants;    ///< fit the constants of new individuals to the goal (evolution)
+  std::int32_t maxElements;     ///< largest formula the evolution breeds, in elements
+
+  static constexpr std::uint8_t kSearchClassic = 0;
+  static constexpr std::uint8_t kSearchEvolution = 1;
+  static constexpr std::int32_t kMinPopulation = 10, kMaxPopulation = 100000;
+  static constexpr std::int32_t kMinElements = 5, kMaxElements = 1000;
+
   /// Back to the defaults.
   void Reset() { *this = SynthesisParams(); }
   bool operator==(const SynthesisParams& o) const;
