@@ -21,13 +21,16 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-std::string Csv(Document& doc) {
+// The results, then the pending variants with "pending" as their period and
+// no id.
+std::string Csv(Document& doc, bool resultsOnly) {
   std::string out = "id,period,fitness,allScore,size,text\n";
-  for (ResultEntry* e = doc.results.Head(); e; e = e->next) {
-    Variant& v = *e->variant;
-    out += std::to_string(e->id) + (e->currentPeriod ? ",current," : ",previous,") + ExactNumber(v.GetFitness()) +
-           "," + ExactNumber(v.GetAllScore()) + "," + std::to_string(v.Empty() ? 0 : v.ElementCount()) + "," +
-           CsvField(v.Text()) + "\n";
+  for (const ProjectFormula& f : ListFormulas(doc, resultsOnly)) {
+    Variant& v = *f.variant;
+    const std::string idPeriod = f.entry ? std::to_string(f.entry->id) + (f.entry->currentPeriod ? ",current" : ",previous")
+                                         : std::string(",pending");
+    out += idPeriod + "," + ExactNumber(v.GetFitness()) + "," + ExactNumber(v.GetAllScore()) + "," +
+           std::to_string(v.Empty() ? 0 : v.ElementCount()) + "," + CsvField(v.Text()) + "\n";
   }
   return out;
 }
@@ -37,7 +40,7 @@ int RunExport(const CliArgs& args, bool json) {
   const std::string format = args.Value("--format", "text");
   if (format != "text" && format != "python" && format != "c" && format != "latex" && format != "csv")
     return kExitUsage;
-  if (args.Has("--id") && args.Has("--best")) return kExitUsage;
+  if (args.Has("--id") && (args.Has("--best") || args.Has("--results-only"))) return kExitUsage;
   if (format == "csv" && (args.Has("--id") || args.Has("--best"))) return kExitUsage;
   long long id = 0;
   if (args.Has("--id") && !ParseInt(args.Value("--id"), 0, 4294967295ll, id)) return kExitUsage;
@@ -47,7 +50,7 @@ int RunExport(const CliArgs& args, bool json) {
   if (!LoadProjectOrReport(path, doc, json)) return kExitFailure;
 
   if (format == "csv") {
-    const std::string csv = Csv(doc);
+    const std::string csv = Csv(doc, args.Has("--results-only"));
     if (json)
       PrintJson({{"format", format}, {"code", csv}});
     else
@@ -67,9 +70,12 @@ int RunExport(const CliArgs& args, bool json) {
       return kExitFailure;
     }
   } else {
-    chosen = FindBestFormula(doc);
+    const bool resultsOnly = args.Has("--results-only");
+    chosen = FindBestFormula(doc, resultsOnly);
     if (!chosen.variant) {
-      ReportFailure(Format("%s holds no formula yet: no result and no pending variant", path.c_str()), json);
+      ReportFailure(resultsOnly ? Format("%s holds no result yet", path.c_str())
+                                : Format("%s holds no formula yet: no result and no pending variant", path.c_str()),
+                    json);
       return kExitFailure;
     }
   }
@@ -100,9 +106,11 @@ int RunExport(const CliArgs& args, bool json) {
 }  // namespace
 
 std::vector<Verb> ExportVerbs() {
-  return {{"export", "FILE.flx [--id N | --best] [--format text|python|c|latex|csv]",
-           "write a formula of the project (the best one unless --id names a result) as text, Python with "
-           "NumPy, C or LaTeX, or all results as CSV",
-           {{"--id", true, "N"}, {"--best", false}, {"--format", true, "text|python|c|latex|csv"}},
+  return {{"export", "FILE.flx [--id N | --best] [--results-only] [--format text|python|c|latex|csv]",
+           "write a formula of the project as text, Python with NumPy, C or LaTeX: the best one, a result or a "
+           "pending variant, unless --id names a result; or with csv the results and the pending variants, one a "
+           "row; --results-only leaves the pending variants out",
+           {{"--id", true, "N"}, {"--best", false}, {"--results-only", false},
+            {"--format", true, "text|python|c|latex|csv"}},
            RunExport}};
 }

@@ -27,18 +27,19 @@ nlohmann::json PendingJson(PendingVariant& p) {
           {"size", p.Empty() ? 0 : p.ElementCount()}};
 }
 
-BestFormula FindBestFormula(Document& doc) {
+std::vector<ProjectFormula> ListFormulas(Document& doc, bool resultsOnly) {
+  std::vector<ProjectFormula> formulas;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) formulas.push_back({e->variant.get(), e});
+  if (!resultsOnly)
+    for (const auto& p : doc.pendings.All()) formulas.push_back({p.get(), nullptr});
+  return formulas;
+}
+
+BestFormula FindBestFormula(Document& doc, bool resultsOnly) {
   BestFormula best;
-  for (ResultEntry* e = doc.results.Head(); e; e = e->next)
-    if (!best.variant || e->variant->GetFitness() > best.variant->GetFitness()) {
-      best.variant = e->variant.get();
-      best.entry = e;
-    }
-  for (const auto& p : doc.pendings.All())
-    if (!best.variant || p->GetFitness() > best.variant->GetFitness()) {
-      best.variant = p.get();
-      best.entry = nullptr;
-    }
+  // Strictly higher: the first of equals wins, and the results come first.
+  for (const ProjectFormula& f : ListFormulas(doc, resultsOnly))
+    if (!best.variant || f.variant->GetFitness() > best.variant->GetFitness()) best = f;
   return best;
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "document/ProjectFile.h"
 
@@ -18,13 +19,23 @@ nlohmann::json ResultJson(const ResultEntry& entry);
 /// {"text", "fitness", "allScore", "elapsedMs", "mutations", "size"}.
 nlohmann::json PendingJson(PendingVariant& pending);
 
-/// The formula with the highest fitness among the results and the pending
-/// variants (a result wins a tie); none when the project holds neither.
-struct BestFormula {
+/// One formula of a project: a stored result or a pending variant. A short
+/// run leaves its formulas pending (stored only after the restart limit), so
+/// the verbs that show or pick formulas look at both and mark the pending ones.
+struct ProjectFormula {
   Variant* variant = nullptr;
   const ResultEntry* entry = nullptr;  ///< null for a pending variant
 };
-BestFormula FindBestFormula(Document& doc);
+using BestFormula = ProjectFormula;
+
+/// The results in the store's order, then the pending variants (none with
+/// `resultsOnly`).
+std::vector<ProjectFormula> ListFormulas(Document& doc, bool resultsOnly = false);
+
+/// The formula with the highest fitness among the results and the pending
+/// variants (a result wins a tie; only results with `resultsOnly`); none when
+/// there is no such formula.
+BestFormula FindBestFormula(Document& doc, bool resultsOnly = false);
 
 /// ResultJson or PendingJson with "pending": true or false; null without a formula.
 nlohmann::json BestJson(const BestFormula& best);

@@ -401,6 +401,47 @@ check "front json" "[(1, 4), (3, 3), (5, 1)]" "$(echo "$out" | json '[(r["size"]
 run front;                           check "front without a file" 1 $status
 run front "$tmp/empty.flx";          check "front of no results" "size  all-point score  fitness  id  formula" "$out"
 
+# A run shorter than the restart limit leaves its formulas pending: front,
+# export --best and CSV show them, marked, beside the results
+run search --priority normal --expr "x^2-1" --min -2 --max 2 --count 9 --places -1 --threads 2 --seconds 0.5 \
+  --restart-seconds 600 --save "$tmp/p.flx"
+"$cli" add "$tmp/p.flx" "x" >/dev/null; "$cli" add "$tmp/p.flx" "x*x" >/dev/null
+dump=$("$cli" dump --json "$tmp/p.flx")
+pendings=$(echo "$dump" | json 'len(d["pendings"])')
+check "a short run leaves pending variants" "True" "$([ "$pendings" -gt 0 ] && echo True || echo False)"
+# The front worked out anew from dump's lists: the best of each size that
+# beats every smaller formula; results first, so a result wins a tie
+expected_front=$(echo "$dump" | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+rows = [dict(r, pending=False) for r in d["results"]] + [dict(r, pending=True) for r in d["pendings"]]
+rows = sorted((r for r in rows if r["allScore"] != "nan"),
+              key=lambda r: (r["size"], -float(r["allScore"]), -float(r["fitness"])))
+front = []
+for r in rows:
+    if not front or float(r["allScore"]) > float(front[-1]["allScore"]): front.append(r)
+print([(r["size"], r["text"], r["pending"]) for r in front])')
+run front --json "$tmp/p.flx"
+check "front with pending variants" "$expected_front" "$(echo "$out" | json '[(r["size"], r["text"], r["pending"]) for r in d["front"]]')"
+run front "$tmp/p.flx"
+check "front marks pending variants" "$(echo "$expected_front" | grep -o True | wc -l)" "$(echo "$out" | grep -c '%  pending  ')"
+run front --results-only "$tmp/p.flx"
+check "front --results-only" $'size  all-point score  fitness  id  formula\n   1        63.0556%    63.3865%  #1  x\n   3        75.0000%    75.1390%  #2  x*x' "$out"
+best_fitness=$(echo "$dump" | json 'max(r["fitness"] for r in d["results"] + d["pendings"])')
+run export --json "$tmp/p.flx" --best
+check "export --best considers pending variants" "$best_fitness True" \
+  "$(echo "$out" | json '"%r %s" % (d["fitness"], d["pending"] == (d.get("id") is None))')"
+run export "$tmp/p.flx" --best --results-only;  check "export --best --results-only" "x*x" "$out"
+run export "$tmp/p.flx" --format python --best
+check "exported pending variant is marked" "$(echo "$dump" | json '"pending variant" if max(r["fitness"] for r in d["pendings"]) > max(r["fitness"] for r in d["results"]) else "result #2"')" \
+  "$(echo "$out" | sed -n 2p | sed 's/^# \(pending variant\|result #[0-9]*\),.*/\1/')"
+run export "$tmp/p.flx" --format csv
+check "csv lists pending variants" "$pendings" "$(echo "$out" | grep -c '^,pending,')"
+run export "$tmp/p.flx" --format csv --results-only
+check "csv --results-only" "2" "$(echo "$out" | tail -n +2 | wc -l)"
+run export "$tmp/p.flx" --id 1 --results-only;  check "export --id with --results-only" 1 $status
+run export "$tmp/empty.flx" --best --results-only;  check "export --best --results-only without results" 2 $status
+
 # merge: two task copies of one project
 run new "$tmp/base.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1
 "$cli" add "$tmp/base.flx" "x" >/dev/null
