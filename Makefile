@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 CMAKE_FLAGS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all deps configure build run test bench tsan fuzz screenshots clean pot install uninstall
+.PHONY: all deps configure build run test bench bench-search tsan fuzz screenshots clean pot install uninstall
 
 all: build
 
@@ -26,6 +26,14 @@ test: build
 
 bench: build
 	@$(BUILD_DIR)/bench/core_bench
+
+# Search quality of the two methods on public benchmark problems: one worker,
+# SEARCH_SECONDS per run, SEARCH_SEEDS seeds; prints a table (about
+# 2 x 13 x seeds x seconds of wall time).
+SEARCH_SECONDS ?= 10
+SEARCH_SEEDS ?= 3
+bench-search: build
+	@$(BUILD_DIR)/bench/search_bench --seconds $(SEARCH_SECONDS) --seeds $(SEARCH_SEEDS)
 
 # The core tests built with ThreadSanitizer; they must run clean.
 TSAN_DIR ?= build-tsan

@@ -1,24 +1,18 @@
 #pragma once
-// One synthesis worker: a hill climber with restarts. It takes a pending
-// variant or grows a fresh one, keeps every mutation that improves the
-// fitness, stores the variant as a result when progress stops, and starts
-// over, until it is asked to stop. Workers share only the results store, the
-// statistics, the pending list and the random round table.
+// One synthesis worker: the thread's body around a search method. The frame
+// holds what every method shares (the stop request, the time slices'
+// statistics, the results store, the pending variants and the locks); the
+// method (the classic hill climber, or the evolutionary search) is chosen by
+// the parameters when the worker is made.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "common/Mutex.h"
-#include "common/Stopwatch.h"
-#include "engine/Variant.h"
-
-class ResultsStore;
-class PendingList;
-class StatData;
-struct SynthesisParams;
+#include "engine/SearchFrame.h"
 
 class Synthesis {
  public:
@@ -32,13 +26,13 @@ class Synthesis {
   /// The thread's body: runs the loop and records how it ended (an exception's
   /// message becomes the error text).
   void Entry();
-  /// The loop; returns when a stop was requested. Throws some_error when a lock
-  /// cannot be taken.
+  /// The search; returns when a stop was requested. Throws some_error when a
+  /// lock cannot be taken.
   void Run();
 
   /// Asks the loop to end at its next look (the stop request it polls).
-  void RequestStop() { stopRequested_.store(true, std::memory_order_relaxed); }
-  bool StopRequested() const { return stopRequested_.load(std::memory_order_relaxed); }
+  void RequestStop() { frame_.stopRequested.store(true, std::memory_order_relaxed); }
+  bool StopRequested() const { return frame_.StopRequested(); }
 
   // Snapshots for the controller; each takes the variant lock (a failure is
   // reported as "Can't lock Mutex" and gives nothing).
@@ -52,75 +46,36 @@ class Synthesis {
   /// The current variant as a pending variant, with the time and trials spent
   /// on it; null when there is nothing to keep.
   std::unique_ptr<PendingVariant> TakePending();
+  /// What a stop keeps: the current variant as TakePending gives it, then the
+  /// further variants the method keeps (a few of a population's best).
+  std::vector<std::unique_ptr<PendingVariant>> TakePendings();
 
-  int ThreadIndex() const { return threadIndex; }
+  int ThreadIndex() const { return frame_.threadIndex; }
   bool ExitedNormally() const { return exitedNormally.load(); }
   std::string ErrorText() const { return errorText; }
   /// Variants processed since construction (for checks and the command-line tool).
-  std::uint64_t ProcessedTotal() const { return processedTotal_.load(std::memory_order_relaxed); }
+  std::uint64_t ProcessedTotal() const { return frame_.processedTotal.load(std::memory_order_relaxed); }
   /// Node evaluations (nodes times points) that all workers of the process
   /// have judged formulas by, published at every time slice and when a worker
   /// ends.
   static std::uint64_t EvaluationsTotal();
   /// Of those, the ones computed rather than reused from an earlier trial.
   static std::uint64_t ComputedEvaluationsTotal();
-  Mutex& VariantLock() { return variantLock; }
+  Mutex& VariantLock() { return frame_.variantLock; }
 
   /// Ends the loop, as a stop request seen at once would, as soon as this many
   /// variants have been processed since construction (0: no limit). Lets a
   /// test run an exact number of trials; may be set from another thread.
-  void SetTrialLimit(std::uint64_t n) { trialLimit_.store(n, std::memory_order_relaxed); }
-  /// Called in the worker thread with the running best and the trial that is
-  /// about to replace it, for every improvement. Set before the thread starts.
-  std::function<void(const Variant& best, const Variant& trial)> onImprovement;
+  void SetTrialLimit(std::uint64_t n) { frame_.trialLimit.store(n, std::memory_order_relaxed); }
 
  private:
-  struct RoundCounters {
-    std::uint64_t processed = 0;
-    std::uint32_t threadMs = 0;
-    std::uint32_t improvements = 0;
-    std::uint32_t rangecheckErrors = 0;
-  };
-  void Process(RoundCounters& c) {
-    ++c.processed;
-    processedTotal_.fetch_add(1, std::memory_order_relaxed);
-  }
-  bool TrialLimitReached() const {
-    const std::uint64_t limit = trialLimit_.load(std::memory_order_relaxed);
-    return limit != 0 && processedTotal_.load(std::memory_order_relaxed) >= limit;
-  }
-  void WriteStats(const RoundCounters& c, bool withFitness);
-  void Accumulate();
-  /// Ends the worker's run in the improvement phase: the progress clock
-  /// stops (under the variant lock) and the round's counts go to the period.
-  void LeaveImproving();
-  void LockOrThrow(Mutex& m);
-  /// Binds a variant that leaves the worker to the document.
-  void ToDocument(Variant& v);
-
-  const int threadIndex;
-  const SynthesisParams& params;
-  const GoalData& goal;
-  ResultsStore& resultsStore;
-  VariableTable variables;
-  VariableTable& documentVariables;
-  StatData& statistics;
-  PendingList& pendingList;
-
-  // Guarded by variantLock while working (the worker changes them only under
-  // it then); `mutations` is counted in the inner loop without the lock, so it
-  // is atomic (written by the worker only, read by the controller).
-  bool working = false;
-  bool changed = true;
-  Stopwatch progressClock;
-  std::uint32_t elapsedMs = 0;
-  std::atomic<std::uint64_t> mutations{0};
-  Variant current;
-  Mutex variantLock;
-
+  SearchFrame frame_;
+  std::unique_ptr<SearchMethod> method_;
   std::atomic<bool> exitedNormally{true};
   std::string errorText;
-  std::atomic<bool> stopRequested_{false};
-  std::atomic<std::uint64_t> processedTotal_{0};
-  std::atomic<std::uint64_t> trialLimit_{0};
+
+ public:
+  /// Called in the worker thread with the running best and the variant that
+  /// is about to replace it, for every improvement. Set before the thread starts.
+  std::function<void(const Variant& best, const Variant& trial)>& onImprovement = frame_.onImprovement;
 };

@@ -172,8 +172,9 @@ void SynthesisController::FinishRun() {
     for (size_t i = workers_.size(); i-- > 0;) {
       if (!workers_[i]) continue;
       if (pending.Ok() && workers_[i]->ExitedNormally()) {
-        std::unique_ptr<PendingVariant> p = workers_[i]->TakePending();
-        if (p) doc_.pendings.InsertAtReadPosition(std::move(p));
+        // Inserted last first, so that they stand in the worker's order.
+        std::vector<std::unique_ptr<PendingVariant>> kept = workers_[i]->TakePendings();
+        for (size_t k = kept.size(); k-- > 0;) doc_.pendings.InsertAtReadPosition(std::move(kept[k]));
       }
       DeleteWorker(static_cast<int>(i));
     }
@@ -239,7 +240,7 @@ WriteHooks SynthesisController::Hooks() {
   hooks.appendWorkerPendings = [this](PendingList& list) {
     for (auto& w : workers_)
       if (w)
-        if (auto p = w->TakePending()) list.Append(std::move(p));
+        for (auto& p : w->TakePendings()) list.Append(std::move(p));
   };
   return hooks;
 }

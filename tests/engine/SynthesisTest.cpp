@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "document/Document.h"
+#include "engine/EvolutionSearch.h"
 #include "engine/Synthesis.h"
 #include "expr/Compiler.h"
 #include "support/CaptureReporter.h"
@@ -220,4 +221,99 @@ TEST(Synthesis, BlockEvaluationAcceptsWhatTheTreeWalkAccepts) {
     for (size_t i = 0; i < common; ++i) ASSERT_EQ(fast.accepted[i], reference.accepted[i]) << goal << " #" << i;
     EXPECT_EQ(fast.accepted.size(), reference.accepted.size()) << goal;
   }
+}
+
+namespace {
+
+// One evolutionary worker run synchronously for `trials` variants from seed
+// `seed`; returns its shown variant's text and fitness and the processed count.
+struct EvolutionRun {
+  std::string text;
+  double fitness = 0;
+  std::uint64_t processed = 0;
+  std::vector<std::unique_ptr<PendingVariant>> kept;
+};
+
+EvolutionRun RunEvolution(Fixture& f, std::uint32_t seed, std::uint64_t trials) {
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 50;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;
+  ThRTable::SeedWith(seed);
+  ThRTable::SetWrapCounter(0);
+  ThRTable::RestartAll();
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(trials);
+  w.Entry();
+  EvolutionRun r;
+  EXPECT_TRUE(w.ExitedNormally()) << w.ErrorText();
+  r.processed = w.ProcessedTotal();
+  r.kept = w.TakePendings();
+  if (!r.kept.empty()) {
+    r.text = r.kept.front()->Text();
+    r.fitness = r.kept.front()->fitness;
+  }
+  return r;
+}
+
+}  // namespace
+
+// The same seed gives the same search: the same best formula after the same
+// number of trials. It finds the goal's polynomial, and a stop keeps the best
+// few as pending variants, the best first.
+TEST(EvolutionSearch, RepeatableAndFindsThePolynomial) {
+  Fixture a("x^3+x^2+x", -1, 1, 20);
+  Fixture b("x^3+x^2+x", -1, 1, 20);
+  const EvolutionRun first = RunEvolution(a, 77, 20000);
+  const EvolutionRun second = RunEvolution(b, 77, 20000);
+  EXPECT_EQ(first.text, second.text);
+  EXPECT_EQ(first.fitness, second.fitness);
+  EXPECT_EQ(first.processed, second.processed);
+  EXPECT_EQ(first.processed, 20000u);
+  ASSERT_FALSE(first.kept.empty());
+  EXPECT_LE(first.kept.size(), static_cast<std::size_t>(EvolutionSearch::kKeptBest));
+  for (std::size_t i = 1; i < first.kept.size(); ++i) EXPECT_LT(first.kept[i]->fitness, first.kept[0]->fitness);
+  for (const auto& p : first.kept) EXPECT_EQ(p->variables, &a.doc.variables);
+  // Exact at every goal point.
+  EXPECT_DOUBLE_EQ(first.kept.front()->GetAllScore(), 1.0) << first.text;
+  EXPECT_EQ(a.doc.stats.currentStats.processed, first.processed);
+}
+
+// A new run is sown from the pending variants a stopped run kept: its shown
+// variant is at once at least as good as the best of them.
+TEST(EvolutionSearch, ResumesFromPendingVariants) {
+  Fixture f("sin(x)*x+0.5", -2, 2, 20);
+  EvolutionRun run = RunEvolution(f, 5, 3000);
+  ASSERT_FALSE(run.kept.empty());
+  const double best = run.kept.front()->fitness;
+  const std::size_t kept = run.kept.size();
+  for (auto& p : run.kept) f.doc.pendings.Append(std::move(p));
+  f.doc.pendings.Rewind();
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(1);
+  w.Entry();
+  EXPECT_EQ(f.doc.pendings.Remaining(), 0u);  // every kept variant was taken
+  auto resumed = w.TakePendings();
+  ASSERT_FALSE(resumed.empty());
+  EXPECT_GE(resumed.front()->fitness, best);
+  EXPECT_EQ(resumed.size(), kept);  // none lost while the population grew
+}
+
+// Results stored by the restart limit stay; the worker goes on with a new population.
+TEST(EvolutionSearch, StoresResultsAtTheRestartLimit) {
+  Fixture f("x^2+1", -1, 1, 10);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 20;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 300;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(20000);
+  w.Entry();
+  EXPECT_TRUE(w.ExitedNormally());
+  EXPECT_GE(f.doc.results.Count(), 2u);
+  for (const ResultEntry* r = f.doc.results.Head(); r; r = r->next) {
+    EXPECT_GT(r->variant->fitness, 0);
+    EXPECT_EQ(r->variant->variables, &f.doc.variables);
+  }
+  EXPECT_EQ(f.doc.stats.currentStats.processed, w.ProcessedTotal());
 }

@@ -1,0 +1,253 @@
+#include "engine/ConstantFitter.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "expr/Element.h"
+
+void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y) {
+  x_.clear();
+  y_.clear();
+  const std::size_t n = std::min(x.size(), y.size());
+  const std::size_t m = std::min(n, kMaxPoints);
+  for (std::size_t i = 0; i < m; ++i) {
+    // Evenly thinned, first and last kept.
+    const std::size_t j = m > 1 ? i * (n - 1) / (m - 1) : 0;
+    x_.push_back(x[j]);
+    y_.push_back(y[j]);
+  }
+}
+
+void ConstantFitter::Collect(Element& e, bool exponent) {
+  switch (e.KindArity()) {
+    case 0:
+      if (e.kind == Element::kKindConst && !exponent && params_.size() < kMaxParams)
+        params_.push_back(&static_cast<ElConst&>(e).value);
+      return;
+    case 1:
+      Collect(*static_cast<ElOpFn1&>(e).child, false);
+      return;
+    default: {
+      auto& two = static_cast<ElOpFn2&>(e);
+      Collect(*two.left, false);
+      Collect(*two.right, e.kind == kOpPow && two.right->kind == Element::kKindConst);
+    }
+  }
+}
+
+double* ConstantFitter::Scratch(std::size_t doubles) {
+  // Reserve() made room for the deepest evaluation: growing here would move
+  // the buffers of the nodes above.
+  if (arenaTop_ + doubles > arena_.size()) std::abort();
+  double* p = arena_.data() + arenaTop_;
+  arenaTop_ += doubles;
+  return p;
+}
+
+void ConstantFitter::Eval(const Element& e, double* v, double* g) {
+  const std::size_t n = x_.size(), k = k_;
+  const int kind = e.kind;
+  if (kind == Element::kKindConst) {
+    const double c = static_cast<const ElConst&>(e).value;
+    std::fill(v, v + n, c);
+    std::fill(g, g + k * n, 0.0);
+    for (std::size_t j = 0; j < k; ++j)
+      if (paramAddress_[j] == &static_cast<const ElConst&>(e).value) std::fill(g + j * n, g + (j + 1) * n, 1.0);
+    return;
+  }
+  if (kind == Element::kKindVar) {
+    std::copy(x_.begin(), x_.end(), v);
+    std::fill(g, g + k * n, 0.0);
+    return;
+  }
+  if (e.KindArity() == 1) {
+    Eval(*static_cast<const ElOpFn1&>(e).child, v, g);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double a = v[i];
+      double value, d;  // value and derivative by the child
+      switch (kind) {
+        case kOpNeg: value = -a; d = -1; break;
+        case kOpSin: value = std::sin(a); d = std::cos(a); break;
+        case kOpCos: value = std::cos(a); d = -std::sin(a); break;
+        case kOpTan: value = std::tan(a); d = 1 + value * value; break;
+        case kOpASin: value = std::asin(a); d = 1 / std::sqrt(1 - a * a); break;
+        case kOpACos: value = std::acos(a); d = -1 / std::sqrt(1 - a * a); break;
+        case kOpATan: value = std::atan(a); d = 1 / (1 + a * a); break;
+        case kOpSqrt: value = std::sqrt(a); d = 0.5 / value; break;
+        case kOpExp: value = std::exp(a); d = value; break;
+        case kOpLog: value = std::log10(a); d = 1 / (a * 2.302585092994046); break;
+        default: value = std::log(a); d = 1 / a; break;  // kOpLn
+      }
+      v[i] = value;
+      for (std::size_t j = 0; j < k; ++j) g[j * n + i] *= d;
+    }
+    return;
+  }
+  const auto& two = static_cast<const ElOpFn2&>(e);
+  Eval(*two.left, v, g);
+  const std::size_t mark = arenaTop_;
+  double* w = Scratch(n * (k + 1));
+  double* h = w + n;
+  Eval(*two.right, w, h);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = v[i], b = w[i];
+    double value, da, db;
+    switch (kind) {
+      case kOpPlus: value = a + b; da = 1; db = 1; break;
+      case kOpMinus: value = a - b; da = 1; db = -1; break;
+      case kOpMult: value = a * b; da = b; db = a; break;
+      case kOpDiv: value = a / b; da = 1 / b; db = -value / b; break;
+      default:  // kOpPow
+        value = std::pow(a, b);
+        da = b * std::pow(a, b - 1);
+        db = value * std::log(a);
+        break;
+    }
+    v[i] = value;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double gb = h[j * n + i];
+      // A power's exponent without constants has no derivative: ln(a) of a
+      // negative base must not spoil the sum.
+      g[j * n + i] = g[j * n + i] * da + (gb != 0 ? gb * db : 0.0);
+    }
+  }
+  arenaTop_ = mark;
+}
+
+namespace {
+int Depth(const Element& e) {
+  switch (e.KindArity()) {
+    case 0: return 1;
+    case 1: return 1 + Depth(*static_cast<const ElOpFn1&>(e).child);
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return 1 + std::max(Depth(*two.left), Depth(*two.right));
+    }
+  }
+}
+}  // namespace
+
+void ConstantFitter::Reserve(const Element& root) {
+  const std::size_t need = static_cast<std::size_t>(Depth(root) + 1) * x_.size() * (k_ + 1);
+  if (arena_.size() < need) arena_.resize(need);
+}
+
+double ConstantFitter::Cost(const Element& root, std::vector<double>& residual) {
+  const std::size_t n = x_.size();
+  Reserve(root);
+  arenaTop_ = 0;
+  double* v = Scratch(n * (k_ + 1));
+  Eval(root, v, v + n);
+  double sum = 0;
+  residual.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    residual[i] = v[i] - y_[i];
+    sum += residual[i] * residual[i];
+  }
+  return std::isfinite(sum) ? sum : HUGE_VAL;
+}
+
+void ConstantFitter::Values(const Element& root, std::vector<double>& values) {
+  const std::size_t n = x_.size();
+  const std::size_t keep = k_;
+  k_ = 0;
+  Reserve(root);
+  arenaTop_ = 0;
+  double* v = Scratch(n);
+  Eval(root, v, v + n);
+  values.assign(v, v + n);
+  k_ = keep;
+}
+
+double ConstantFitter::SquaredError(const Element& root) {
+  const std::size_t keep = k_;
+  k_ = 0;
+  std::vector<double> r;
+  const double c = Cost(root, r);
+  k_ = keep;
+  return c;
+}
+
+bool ConstantFitter::Fit(Element& root, int iterations) {
+  params_.clear();
+  if (root.ElementCount() > kMaxElements) return false;
+  Collect(root, false);
+  k_ = params_.size();
+  const std::size_t n = x_.size();
+  if (k_ == 0 || n == 0 || iterations <= 0) return false;
+  paramAddress_.assign(params_.begin(), params_.end());
+  Reserve(root);
+  std::vector<double> start(k_), residual, trialResidual;
+  for (std::size_t j = 0; j < k_; ++j) start[j] = *params_[j];
+
+  using Matrix = Eigen::MatrixXd;
+  using Vector = Eigen::VectorXd;
+  double cost;
+  Matrix jacobian(n, k_);
+  auto evaluate = [&](bool withJacobian) {
+    arenaTop_ = 0;
+    double* v = Scratch(n * (k_ + 1));
+    double* g = v + n;
+    if (withJacobian) {
+      Eval(root, v, g);
+    } else {
+      const std::size_t keep = k_;
+      k_ = 0;
+      Eval(root, v, g);
+      k_ = keep;
+    }
+    double sum = 0;
+    residual.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      residual[i] = v[i] - y_[i];
+      sum += residual[i] * residual[i];
+    }
+    if (withJacobian)
+      for (std::size_t j = 0; j < k_; ++j)
+        for (std::size_t i = 0; i < n; ++i) jacobian(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) = g[j * n + i];
+    return std::isfinite(sum) ? sum : HUGE_VAL;
+  };
+  cost = evaluate(true);
+  const double startCost = cost;
+  if (!std::isfinite(cost) || !jacobian.allFinite()) return false;
+  double lambda = 1e-3;
+  std::vector<double> best(start);
+  for (int it = 0; it < iterations && cost > 0; ++it) {
+    const Vector r = Eigen::Map<const Vector>(residual.data(), static_cast<Eigen::Index>(n));
+    const Matrix a = jacobian.transpose() * jacobian;
+    const Vector gradient = jacobian.transpose() * r;
+    bool stepped = false;
+    while (lambda < 1e12) {
+      Matrix damped = a;
+      for (Eigen::Index j = 0; j < damped.rows(); ++j) damped(j, j) += lambda * (a(j, j) + 1e-12);
+      const Vector step = damped.ldlt().solve(-gradient);
+      if (!step.allFinite()) {
+        lambda *= 10;
+        continue;
+      }
+      for (std::size_t j = 0; j < k_; ++j) *params_[j] = best[j] + step(static_cast<Eigen::Index>(j));
+      const double trial = evaluate(false);
+      if (trial < cost) {
+        const double gain = cost - trial;
+        cost = trial;
+        for (std::size_t j = 0; j < k_; ++j) best[j] = *params_[j];
+        lambda = std::max(lambda * 0.3, 1e-12);
+        stepped = gain > 1e-12 * (cost + 1e-300);
+        break;
+      }
+      lambda *= 10;
+    }
+    for (std::size_t j = 0; j < k_; ++j) *params_[j] = best[j];
+    if (!stepped) break;
+    if (it + 1 < iterations) {
+      cost = evaluate(true);
+      if (!jacobian.allFinite()) break;
+    }
+  }
+  for (std::size_t j = 0; j < k_; ++j) *params_[j] = best[j];
+  if (cost < startCost) return true;
+  for (std::size_t j = 0; j < k_; ++j) *params_[j] = start[j];
+  return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Local fitting of a formula's constants to points: Levenberg-Marquardt on the
+// squared differences, with the derivatives by the constants computed in one
+// forward pass over the tree (forward-mode automatic differentiation). The
+// search keeps fitted constants only where the program's own fitness rises,
+// so this only has to propose good values, not judge them.
+
+#include <cstddef>
+#include <vector>
+
+class Element;
+
+class ConstantFitter {
+ public:
+  /// Constants fitted at most per formula (the first ones in pre-order).
+  static constexpr std::size_t kMaxParams = 16;
+  /// Points fitted at most; more are thinned evenly.
+  static constexpr std::size_t kMaxPoints = 128;
+  /// Largest tree fitted, in elements; larger ones are left as they are.
+  static constexpr int kMaxElements = 400;
+
+  /// The points to fit to (the same count of x and y).
+  void SetPoints(const std::vector<double>& x, const std::vector<double>& y);
+
+  /// Adjusts the constants of the tree under `root` in place, for at most
+  /// `iterations` steps, and returns true when it lowered the squared error.
+  /// A constant that is the exponent of a power keeps its value: a negative
+  /// base needs the exponent it has. On false the tree is unchanged.
+  bool Fit(Element& root, int iterations);
+
+  /// The sum of squared differences of the tree's values from the points
+  /// (infinite when a value is not finite).
+  double SquaredError(const Element& root);
+
+  /// The tree's values at the x of the points, into `values`.
+  void Values(const Element& root, std::vector<double>& values);
+
+ private:
+  /// Values into v (n) and derivatives by the k constants into g (k rows of n).
+  void Eval(const Element& e, double* v, double* g);
+  double* Scratch(std::size_t doubles);
+  /// Room for evaluating `root` with the current constants.
+  void Reserve(const Element& root);
+  void Collect(Element& e, bool exponent);
+  double Cost(const Element& root, std::vector<double>& residual);
+
+  std::vector<double> x_, y_;
+  std::vector<double*> params_;
+  std::vector<const double*> paramAddress_;  // for Eval's lookup
+  std::vector<double> arena_;
+  std::size_t arenaTop_ = 0;
+  std::size_t k_ = 0;
+};

@@ -1,0 +1,539 @@
+#include "engine/EvolutionSearch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Log.h"
+#include "synthesis/PendingList.h"
+#include "synthesis/SynthesisParams.h"
+
+namespace {
+
+// Offspring are formed by crossover with this probability, and mutated
+// besides with the second; the others are mutated copies.
+constexpr double kCrossover = 0.7;
+constexpr double kMutateAfterCrossover = 0.3;
+constexpr int kTournament = 4;
+constexpr int kFitIterations = 10;
+// Offspring per individual without a better best before the population is
+// sown anew around its best.
+constexpr std::uint64_t kStallPerIndividual = 60;
+constexpr int kMaxInitialDepth = 4;
+
+// Relative weights of the operations in new trees: the arithmetic and the
+// common functions first, the rarely useful ones seldom.
+struct Weighted {
+  int op;
+  double weight;
+};
+constexpr Weighted kOperations[] = {
+    {kOpPlus, 4},  {kOpMinus, 3},  {kOpMult, 4},   {kOpDiv, 2},    {kOpPow, 1.5},  {kOpSin, 1.5},
+    {kOpCos, 1.5}, {kOpExp, 1},    {kOpLn, 1},     {kOpSqrt, 1},   {kOpNeg, 0.5},  {kOpTan, 0.3},
+    {kOpATan, 0.3}, {kOpLog, 0.3}, {kOpASin, 0.2}, {kOpACos, 0.2},
+};
+
+void Dirty(Variant& v) {
+  v.mainDirty = v.allDirty = true;
+  v.rangeKnown = false;
+}
+
+bool HasConstant(const Element& e) {
+  switch (e.KindArity()) {
+    case 0: return e.kind == Element::kKindConst;
+    case 1: return HasConstant(*static_cast<const ElOpFn1&>(e).child);
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return HasConstant(*two.left) || HasConstant(*two.right);
+    }
+  }
+}
+
+}  // namespace
+
+EvolutionSearch::EvolutionSearch(SearchFrame& frame)
+    : f_(frame),
+      word_(ThRTable::WordFunction(frame.threadIndex)),
+      uniform_(ThRTable::UniformFunction(frame.threadIndex)) {
+  // The constants are fitted to every point the fitness judges.
+  std::vector<double> x = f_.goal.x, y = f_.goal.y;
+  x.insert(x.end(), f_.goal.additionalX.begin(), f_.goal.additionalX.end());
+  y.insert(y.end(), f_.goal.additionalY.begin(), f_.goal.additionalY.end());
+  fitter_.SetPoints(x, y);
+  // Halfway between neighbouring goal points a formula stays within its own
+  // values at the two points, widened by a fifth of the goal's y range:
+  // smooth curves do, a fast wave that only meets the points does not.
+  const std::vector<double>& gx = f_.goal.x;
+  double yMin = HUGE_VAL, yMax = -HUGE_VAL;
+  for (double v : f_.goal.y) {
+    yMin = std::min(yMin, v);
+    yMax = std::max(yMax, v);
+  }
+  betweenMargin_ = 0.2 * (yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0));
+  std::vector<double> points;  // x0, halfway, x1, halfway, ...
+  for (std::size_t i = 0; i + 1 < gx.size() && 2 * gx.size() <= ConstantFitter::kMaxPoints; ++i) {
+    if (!(gx[i + 1] > gx[i])) continue;
+    points.push_back(gx[i]);
+    points.push_back(0.5 * (gx[i] + gx[i + 1]));
+    points.push_back(gx[i + 1]);
+  }
+  between_.SetPoints(points, points);
+}
+
+bool EvolutionSearch::CalmBetweenPoints(const Element& root) {
+  if (betweenMargin_ <= 0 || root.ElementCount() > ConstantFitter::kMaxElements) return true;
+  between_.Values(root, betweenValues_);
+  const std::vector<double>& v = betweenValues_;
+  for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
+    const double low = std::min(v[i], v[i + 2]) - betweenMargin_, high = std::max(v[i], v[i + 2]) + betweenMargin_;
+    if (!(v[i + 1] >= low && v[i + 1] <= high)) return false;
+  }
+  return true;
+}
+
+double EvolutionSearch::RandomConstant() {
+  if (Chance(0.5)) return static_cast<double>(1 + Below(3)) * (Chance(0.2) ? -1 : 1);
+  const double range = std::min(std::max(f_.goal.constRange, 1.0), 10.0);
+  return f_.current.RoundConstant(Uniform(-range, range));
+}
+
+std::unique_ptr<Element> EvolutionSearch::RandomLeaf() {
+  if (Chance(0.6)) return std::make_unique<ElVar>(&f_.variables, Below(static_cast<std::uint32_t>(f_.variables.size())));
+  return std::make_unique<ElConst>(RandomConstant());
+}
+
+int EvolutionSearch::RandomOperation(int arity) {
+  double total = 0;
+  for (const Weighted& w : kOperations)
+    if (arity < 0 || OperationTable[w.op].arity == arity) total += w.weight;
+  double r = Uniform(0, total);
+  for (const Weighted& w : kOperations) {
+    if (arity >= 0 && OperationTable[w.op].arity != arity) continue;
+    if ((r -= w.weight) <= 0) return w.op;
+  }
+  return arity == 1 ? kOpSin : kOpPlus;
+}
+
+void EvolutionSearch::Grow(Link& link, int depth, bool full) {
+  if (depth <= 0 || (!full && Chance(0.3))) {
+    link = RandomLeaf();
+    return;
+  }
+  const int op = RandomOperation(-1);
+  link = OperationTable[op].create();
+  if (link->KindArity() == 1) {
+    Grow(static_cast<ElOpFn1&>(*link).child, depth - 1, full);
+    return;
+  }
+  auto& two = static_cast<ElOpFn2&>(*link);
+  Grow(two.left, depth - 1, full);
+  // A power mostly gets a small whole exponent: a negative base needs one.
+  if (op == kOpPow && Chance(0.8))
+    two.right = std::make_unique<ElConst>(2 + Below(3));
+  else
+    Grow(two.right, depth - 1, full);
+}
+
+void EvolutionSearch::Links(Link& root, std::vector<Link*>& out) {
+  out.push_back(&root);
+  switch (root->KindArity()) {
+    case 0: return;
+    case 1: Links(static_cast<ElOpFn1&>(*root).child, out); return;
+    default:
+      Links(static_cast<ElOpFn2&>(*root).left, out);
+      Links(static_cast<ElOpFn2&>(*root).right, out);
+  }
+}
+
+EvolutionSearch::Link* EvolutionSearch::PickLink(Link& root) {
+  links_.clear();
+  Links(root, links_);
+  // Nine times in ten an operation, when the tree has one.
+  if (links_.size() > 1 && Chance(0.9)) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      Link* l = links_[Below(static_cast<std::uint32_t>(links_.size()))];
+      if ((*l)->KindArity() > 0) return l;
+    }
+  }
+  return links_[Below(static_cast<std::uint32_t>(links_.size()))];
+}
+
+std::size_t EvolutionSearch::Tournament(bool best) {
+  std::size_t chosen = Below(static_cast<std::uint32_t>(population_.size()));
+  for (int i = 1; i < kTournament; ++i) {
+    const std::size_t other = Below(static_cast<std::uint32_t>(population_.size()));
+    const Individual& a = population_[other];
+    const Individual& b = population_[chosen];
+    // Equal fitness: the smaller formula wins (and loses last).
+    const bool better = a.fitness > b.fitness || (a.fitness == b.fitness && a.size < b.size);
+    const bool worse = a.fitness < b.fitness || (a.fitness == b.fitness && a.size > b.size);
+    if (best ? better : worse) chosen = other;
+  }
+  return chosen;
+}
+
+void EvolutionSearch::Mutate(Variant& child) {
+  Link& root = child.child;
+  const std::uint32_t r = Below(100);
+  if (r < 25) {
+    // The classic mutation.
+    child.Mutate();
+  } else if (r < 45) {
+    // A new subtree in place of one.
+    Grow(*PickLink(root), 1 + static_cast<int>(Below(3)), false);
+  } else if (r < 60) {
+    // One node changed, its operands kept.
+    Link& l = *PickLink(root);
+    const int arity = l->KindArity();
+    if (arity == 0) {
+      l = RandomLeaf();
+    } else if (arity == 1) {
+      Link replacement = OperationTable[RandomOperation(1)].create();
+      static_cast<ElOpFn1&>(*replacement).child = std::move(static_cast<ElOpFn1&>(*l).child);
+      l = std::move(replacement);
+    } else {
+      Link replacement = OperationTable[RandomOperation(2)].create();
+      static_cast<ElOpFn2&>(*replacement).left = std::move(static_cast<ElOpFn2&>(*l).left);
+      static_cast<ElOpFn2&>(*replacement).right = std::move(static_cast<ElOpFn2&>(*l).right);
+      l = std::move(replacement);
+    }
+  } else if (r < 70) {
+    // A subtree in place of the whole: shorter formulas.
+    Link* l = PickLink(root);
+    if (l != &root) {
+      Link keep = std::move(*l);
+      root = std::move(keep);
+    }
+  } else if (r < 85) {
+    // An operation above a subtree.
+    Link& l = *PickLink(root);
+    const int op = RandomOperation(-1);
+    Link above = OperationTable[op].create();
+    if (above->KindArity() == 1) {
+      static_cast<ElOpFn1&>(*above).child = std::move(l);
+    } else {
+      auto& two = static_cast<ElOpFn2&>(*above);
+      const bool left = op == kOpPow || Chance(0.5);
+      (left ? two.left : two.right) = std::move(l);
+      if (op == kOpPow)
+        two.right = std::make_unique<ElConst>(2 + Below(3));
+      else
+        (left ? two.right : two.left) = RandomLeaf();
+    }
+    l = std::move(above);
+  } else if (r < 93) {
+    // A new value for a constant (an exponent among them: the fitting keeps those).
+    links_.clear();
+    Links(root, links_);
+    std::vector<Link*> constants;
+    for (Link* l : links_)
+      if ((*l)->kind == Element::kKindConst) constants.push_back(l);
+    if (constants.empty()) {
+      Grow(*PickLink(root), 1, false);
+    } else {
+      auto& c = static_cast<ElConst&>(**constants[Below(static_cast<std::uint32_t>(constants.size()))]);
+      c.value = Chance(0.5) ? RandomConstant() : std::round(c.value) + (Chance(0.5) ? 1 : -1);
+    }
+  } else {
+    // Scaled and shifted as a whole: a*f + b, the fitting finds a and b.
+    Link times = OperationTable[kOpMult].create();
+    static_cast<ElOpFn2&>(*times).left = std::make_unique<ElConst>(1.0);
+    static_cast<ElOpFn2&>(*times).right = std::move(root);
+    Link plus = OperationTable[kOpPlus].create();
+    static_cast<ElOpFn2&>(*plus).left = std::move(times);
+    static_cast<ElOpFn2&>(*plus).right = std::make_unique<ElConst>(0.0);
+    root = std::move(plus);
+  }
+  Dirty(child);
+}
+
+std::unique_ptr<Variant> EvolutionSearch::Breed() {
+  const Individual& first = population_[Tournament(true)];
+  auto child = std::make_unique<Variant>(*first.v);
+  if (Chance(kCrossover)) {
+    const Individual& second = population_[Tournament(true)];
+    Link donor = PickLink(second.v->child)->get()->Clone();
+    *PickLink(child->child) = std::move(donor);
+    Dirty(*child);
+    if (Chance(kMutateAfterCrossover)) Mutate(*child);
+  } else {
+    Mutate(*child);
+  }
+  return child;
+}
+
+bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
+  const bool rangeCheck = f_.params.rangeCheck != 0;
+  if (f_.params.cancelConstants != 0) {
+    child.CancelConstants();
+    Dirty(child);
+  }
+  if (child.child->ElementCount() > f_.params.maxElements) return false;
+  if (rangeCheck && !child.CheckRange(false)) {
+    ++c.rangecheckErrors;
+    return false;
+  }
+  const double unfitted = child.GetFitness();
+  if (f_.params.fitConstants != 0 && HasConstant(*child.child)) {
+    Variant fitted(child);
+    if (fitter_.Fit(*fitted.child, kFitIterations)) {
+      if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
+      Dirty(fitted);
+      // Fitted constants stay only where the fitness rises.
+      if ((!rangeCheck || fitted.CheckRange(false)) && fitted.GetFitness() > unfitted) child = std::move(fitted);
+    }
+  }
+  if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
+  return child.fitness > 0 && CalmBetweenPoints(*child.child);
+}
+
+std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
+  auto v = std::make_unique<Variant>();
+  f_.Bind(*v);
+  Grow(v->child, 1 + static_cast<int>(Below(kMaxInitialDepth)), Chance(0.5));
+  Dirty(*v);
+  if (!Finish(*v, c)) return nullptr;
+  return v;
+}
+
+void EvolutionSearch::Judge(Individual& in) {
+  in.fitness = in.v->GetFitness();
+  in.size = in.v->child->ElementCount();
+}
+
+void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
+  pendingPhase_ = false;
+  const bool rangeCheck = f_.params.rangeCheck != 0;
+  f_.LockOrThrow(f_.pendingList.lock);
+  Held pendingHeld(f_.pendingList.lock);
+  f_.LockOrThrow(f_.variantLock);
+  Held variantHeld(f_.variantLock);
+  while (population_.size() < static_cast<std::size_t>(kKeptBest)) {
+    PendingVariant* pending = f_.pendingList.TakeNext();
+    if (!pending) break;
+    pending->SetVariables(&f_.variables);
+    if (rangeCheck && !pending->CheckRange(false)) {
+      LogVerbose(Tr("Skipped pending due to rangecheck"));
+      ++c.rangecheckErrors;
+      f_.Process(c);
+      pending->SetVariables(&f_.documentVariables);
+      continue;
+    }
+    const double fitness = pending->GetFitness();
+    if (!(fitness > 0)) {
+      LogVerbose(Tr("Skipped pending due to Additonal Fitness is zero"));
+      pending->SetVariables(&f_.documentVariables);
+      continue;
+    }
+    Individual in;
+    in.v = std::make_unique<Variant>(*pending);
+    f_.Bind(*in.v);
+    Judge(in);
+    if (population_.empty()) {
+      // The first keeps its time and trials, so that its restart limit goes on.
+      f_.elapsedMs = pending->elapsedMs;
+      f_.mutations.store(pending->mutations, std::memory_order_relaxed);
+    }
+    pending->SetVariables(&f_.documentVariables);
+    population_.push_back(std::move(in));
+  }
+  if (population_.empty()) return;
+  // Taken variants are kept by a stop from now on, also while the population grows.
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < population_.size(); ++i)
+    if (population_[i].fitness > population_[best].fitness) best = i;
+  f_.current = *population_[best].v;
+  f_.alsoKeep.clear();
+  for (std::size_t i = 0; i < population_.size(); ++i)
+    if (i != best) f_.alsoKeep.push_back(*population_[i].v);
+  f_.working = true;
+  f_.changed = true;
+}
+
+bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown) {
+  const std::size_t size = static_cast<std::size_t>(
+      std::clamp(f_.params.populationSize, SynthesisParams::kMinPopulation, SynthesisParams::kMaxPopulation));
+  while (population_.size() < size) {
+    if (f_.TrialLimitReached()) {
+      f_.WriteStats(c, false);
+      if (f_.working)
+        f_.LeaveImproving();
+      else
+        f_.Accumulate();
+      return false;
+    }
+    f_.Process(c);
+    if (auto v = Fresh(c)) {
+      Individual in;
+      in.v = std::move(v);
+      Judge(in);
+      population_.push_back(std::move(in));
+    }
+    if (--sliceCountdown > 0) continue;
+    sliceCountdown = SearchFrame::kSliceTrials;
+    const std::int64_t t = sliceWatch.Time();
+    if (t < SearchFrame::kSliceMs) continue;
+    sliceWatch.Start();
+    c.threadMs += static_cast<std::uint32_t>(std::min(t, SearchFrame::kMaxSliceMs));
+    f_.WriteStats(c, false);
+    if (f_.StopRequested()) {
+      if (f_.working)
+        f_.LeaveImproving();
+      else
+        f_.Accumulate();
+      return false;
+    }
+  }
+  return true;
+}
+
+void EvolutionSearch::Improve(const Variant& v, SearchFrame::RoundCounters& c) {
+  if (f_.onImprovement) f_.onImprovement(f_.current, v);
+  f_.LockOrThrow(f_.variantLock);
+  Held held(f_.variantLock);
+  f_.current = v;
+  f_.changed = true;
+  ++c.improvements;
+  f_.elapsedMs = 0;
+  f_.progressClock.Start();
+  f_.mutations.store(0, std::memory_order_relaxed);
+}
+
+void EvolutionSearch::UpdateKept() {
+  // The best few other than the shown one, by fitness, without repeats.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < population_.size(); ++i)
+    if (i != bestIndex_ && population_[i].fitness > 0) order.push_back(i);
+  const std::size_t want = std::min<std::size_t>(order.size(), kKeptBest - 1);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(want), order.end(),
+                    [&](std::size_t a, std::size_t b) { return population_[a].fitness > population_[b].fitness; });
+  f_.LockOrThrow(f_.variantLock);
+  Held held(f_.variantLock);
+  f_.alsoKeep.clear();
+  double last = f_.current.fitness;
+  for (std::size_t k = 0; k < want; ++k) {
+    const Individual& in = population_[order[k]];
+    if (in.fitness == last) continue;
+    last = in.fitness;
+    f_.alsoKeep.push_back(*in.v);
+  }
+}
+
+int EvolutionSearch::Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown) {
+  sliceCountdown = SearchFrame::kSliceTrials;
+  const std::int64_t t = sliceWatch.Time();
+  if (t < SearchFrame::kSliceMs) return 0;
+  sliceWatch.Start();
+  {
+    f_.LockOrThrow(f_.variantLock);
+    Held held(f_.variantLock);
+    if (t >= SearchFrame::kMaxSliceMs) {
+      c.threadMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
+      f_.elapsedMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
+    } else {
+      c.threadMs += static_cast<std::uint32_t>(t);
+      f_.elapsedMs += static_cast<std::uint32_t>(f_.progressClock.Time());
+    }
+    f_.progressClock.Start();
+  }
+  UpdateKept();
+  f_.WriteStats(c, true);
+  const bool ends = f_.params.restartByTime
+                        ? static_cast<std::int64_t>(f_.elapsedMs / 1000) >= f_.params.restartValue
+                        : f_.mutations.load(std::memory_order_relaxed) >=
+                              static_cast<std::uint64_t>(static_cast<std::int64_t>(f_.params.restartValue));
+  if (ends) return 1;
+  if (f_.StopRequested()) {
+    f_.LeaveImproving();
+    return -1;
+  }
+  return 0;
+}
+
+void EvolutionSearch::Run() {
+  f_.Bind(f_.current);
+  Stopwatch sliceWatch;
+  const std::uint64_t stallLimit =
+      kStallPerIndividual * static_cast<std::uint64_t>(std::max(f_.params.populationSize, SynthesisParams::kMinPopulation));
+  for (;;) {
+    // A new round: a new population (sown from pending variants the first time).
+    SearchFrame::RoundCounters c;
+    int sliceCountdown = SearchFrame::kSliceTrials;
+    {
+      f_.LockOrThrow(f_.variantLock);
+      Held held(f_.variantLock);
+      f_.working = false;
+      f_.elapsedMs = 0;
+      f_.mutations.store(0, std::memory_order_relaxed);
+      f_.progressClock.Start();
+      f_.progressClock.Pause();
+      f_.alsoKeep.clear();
+    }
+    sliceWatch.Start();
+    population_.clear();
+    if (pendingPhase_) TakePendings(c);
+    if (!Fill(c, sliceWatch, sliceCountdown)) return;
+    bestIndex_ = 0;
+    for (std::size_t i = 1; i < population_.size(); ++i)
+      if (population_[i].fitness > population_[bestIndex_].fitness) bestIndex_ = i;
+    if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
+    {
+      f_.LockOrThrow(f_.variantLock);
+      Held held(f_.variantLock);
+      if (!f_.working) {
+        f_.elapsedMs = 0;
+        f_.mutations.store(0, std::memory_order_relaxed);
+      }
+      f_.current = *population_[bestIndex_].v;
+      f_.working = true;
+      f_.changed = true;
+      f_.progressClock.Start();
+    }
+    sinceBest_ = 0;
+
+    bool roundEnds = false;
+    while (!roundEnds) {
+      std::unique_ptr<Variant> child = Breed();
+      f_.Process(c);
+      f_.mutations.store(f_.mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      ++sinceBest_;
+      if (Finish(*child, c)) {
+        Individual in;
+        in.v = std::move(child);
+        Judge(in);
+        const std::size_t loser = Tournament(false);
+        const bool better = in.fitness > population_[loser].fitness ||
+                            (in.fitness == population_[loser].fitness && in.size < population_[loser].size);
+        if (loser != bestIndex_ && better) {
+          const bool newBest = in.fitness > population_[bestIndex_].fitness;
+          population_[loser] = std::move(in);
+          if (newBest) {
+            bestIndex_ = loser;
+            sinceBest_ = 0;
+            Improve(*population_[loser].v, c);
+          }
+        }
+      }
+      if (--sliceCountdown <= 0) {
+        const int s = Slice(c, sliceWatch, sliceCountdown);
+        if (s < 0) return;
+        if (s > 0) roundEnds = true;
+      }
+      if (!roundEnds && f_.TrialLimitReached()) {
+        f_.WriteStats(c, true);
+        f_.LeaveImproving();
+        return;
+      }
+      if (!roundEnds && sinceBest_ >= stallLimit) {
+        // The population has stalled: sown anew around its best.
+        Individual best = std::move(population_[bestIndex_]);
+        population_.clear();
+        population_.push_back(std::move(best));
+        bestIndex_ = 0;
+        sinceBest_ = 0;
+        if (!Fill(c, sliceWatch, sliceCountdown)) return;
+      }
+    }
+    f_.StoreResult(f_.current);
+    if (f_.StopRequested()) return;
+  }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The evolutionary search: a population per worker, bred by tournament
+// selection, subtree crossover and mutation (the classic mutation among
+// others), with the constants of every new formula fitted to the goal points
+// by ConstantFitter and kept only where the fitness rises. The fitness is the
+// one the classic method climbs, size term included; formulas larger than
+// `maxElements` are not bred. A population whose best stalls is sown anew
+// around its best; when the best has not improved for the restart limit, it
+// is stored as a result and a new population starts.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ConstantFitter.h"
+#include "engine/SearchFrame.h"
+
+class EvolutionSearch : public SearchMethod {
+ public:
+  explicit EvolutionSearch(SearchFrame& frame);
+  void Run() override;
+
+  /// Pending variants a worker takes to sow its first population, and the
+  /// population's best a stop keeps as pending variants.
+  static constexpr int kKeptBest = 4;
+
+ private:
+  using Link = std::unique_ptr<Element>;
+  struct Individual {
+    std::unique_ptr<Variant> v;
+    double fitness = 0;
+    int size = 0;
+  };
+
+  // Random draws from the worker's stream.
+  std::uint32_t Word() { return word_(); }
+  double Uniform(double a, double b) { return uniform_(a, b); }
+  std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>((static_cast<std::uint64_t>(Word()) * n) >> 32); }
+  bool Chance(double p) { return Uniform(0, 1) < p; }
+
+  /// A random tree no deeper than `depth`; `full` grows every branch to it.
+  void Grow(Link& link, int depth, bool full);
+  Link RandomLeaf();
+  double RandomConstant();
+  int RandomOperation(int arity);  // -1: any
+  /// Every link of the tree under `root` (the root's own link first), pre-order.
+  void Links(Link& root, std::vector<Link*>& out);
+  /// A link of the tree, internal nodes preferred.
+  Link* PickLink(Link& root);
+
+  /// A new individual from the population; null when it is not worth judging.
+  std::unique_ptr<Variant> Breed();
+  void Mutate(Variant& child);
+  /// Folds, fits and judges `child`; false when it fails the rangecheck or scores 0.
+  bool Finish(Variant& child, SearchFrame::RoundCounters& c);
+  /// A fresh random individual, judged; null when it does not score.
+  std::unique_ptr<Variant> Fresh(SearchFrame::RoundCounters& c);
+  /// Index of the tournament's winner (or loser).
+  std::size_t Tournament(bool best);
+  /// Fills the population up to its size with fresh individuals; false on a stop.
+  bool Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown);
+  /// Takes up to kKeptBest pending variants into the population.
+  void TakePendings(SearchFrame::RoundCounters& c);
+  /// Makes `v` the worker's shown best (under the variant lock).
+  void Improve(const Variant& v, SearchFrame::RoundCounters& c);
+  /// The best few for a stop to keep, copied under the variant lock.
+  void UpdateKept();
+  /// The time slice: statistics, restart and stop tests. Returns 1 when the
+  /// round ends, -1 when the worker must leave, 0 to go on.
+  int Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown);
+  void Judge(Individual& in);
+  /// False when the formula swings far outside its neighbours' values
+  /// halfway between two goal points (a wave that only meets the points).
+  bool CalmBetweenPoints(const Element& root);
+
+  SearchFrame& f_;
+  ThRTable::WordFn word_;
+  ThRTable::UniformFn uniform_;
+  ConstantFitter fitter_;
+  ConstantFitter between_;  ///< evaluates at the midpoints of the goal points
+  double betweenMargin_ = 0;
+  std::vector<double> betweenValues_;
+  std::vector<Individual> population_;
+  std::size_t bestIndex_ = 0;
+  std::uint64_t sinceBest_ = 0;  ///< offspring since the population's best improved
+  bool pendingPhase_ = true;
+  std::vector<Link*> links_;
+};
