@@ -307,8 +307,19 @@ TEST(EvolutionSearch, StoresResultsAtTheRestartLimit) {
   f.doc.params.restartByTime = 0;
   f.doc.params.restartValue = 300;
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
-  w.SetTrialLimit(20000);
-  w.Entry();
+  std::thread t([&] { w.Entry(); });
+  // The restart limit is looked at in time slices: wait for two results.
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  for (;;) {
+    {
+      Locker lock(f.doc.results.lock);
+      if (f.doc.results.Count() >= 2) break;
+    }
+    if (std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  w.RequestStop();
+  t.join();
   EXPECT_TRUE(w.ExitedNormally());
   EXPECT_GE(f.doc.results.Count(), 2u);
   for (const ResultEntry* r = f.doc.results.Head(); r; r = r->next) {
