@@ -11,7 +11,9 @@
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
@@ -256,6 +258,9 @@ void ResultsPanel::Refresh(bool full, bool pendingsChanged) {
   // after a few timer passes; the user keeps looking at the same row instead.
   const ScreenPlace place = SelectionPlace();
   rows_->Refresh(full, pendingsChanged);
+  // One repaint after the rows, the selection and the scroll position are all
+  // in place, not one for each.
+  wxWindowUpdateLocker frozen(list_);
   Push();
   if (!full) KeepInPlace(place);
 }
@@ -308,7 +313,13 @@ void ResultsPanel::Push() {
   if (!rows_) return;
   syncing_ = true;
   const long count = rows_->RowCount();
-  if (list_->GetItemCount() != count) list_->SetItemCount(count);
+  if (list_->GetItemCount() != count) {
+    list_->SetItemCount(count);
+    // Lays the rows out now: a list whose layout is pending paints nothing,
+    // and a scroll before the next idle time would show it blank.
+    wxRect rect;
+    if (count > 0) list_->GetItemRect(0, rect);
+  }
   for (long i = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
        i = list_->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
     if (!rows_->RowAt(static_cast<int>(i)).selected) list_->SetItemState(i, 0, wxLIST_STATE_SELECTED);
@@ -318,6 +329,10 @@ void ResultsPanel::Push() {
   const int focused = rows_->Focused();
   if (focused >= 0 && focused < count && list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) != focused)
     list_->SetItemState(focused, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+  // The model asked for this row while the control still had the old row
+  // count, which may not have reached it.
+  if (scrollTo_ >= 0 && scrollTo_ < count) list_->EnsureVisible(scrollTo_);
+  scrollTo_ = -1;
   list_->Refresh(false);
   position_->SetLabel(wxString::FromUTF8(rows_->PositionText()));
   syncing_ = false;
@@ -349,9 +364,7 @@ void ResultsPanel::KeepInPlace(const ScreenPlace& place) {
   if (!IsRowVisible(row)) list_->EnsureVisible(row);
 }
 
-void ResultsPanel::EnsureVisible(int row) {
-  if (row >= 0 && row < list_->GetItemCount()) list_->EnsureVisible(row);
-}
+void ResultsPanel::EnsureVisible(int row) { scrollTo_ = row; }
 
 bool ResultsPanel::IsRowVisible(int row) {
   const long top = list_->GetTopItem();

@@ -90,6 +90,7 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
 
  private:
   class RowsCtrl;
+  /// Remembers the row; Push scrolls to it once the control has the model's rows.
   void EnsureVisible(int row) override;
   bool IsRowVisible(int row) override;
 
@@ -149,4 +150,5 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   PlotRect viewRect_;
   int columnReserve_ = 0;
   bool syncing_ = false;
+  int scrollTo_ = -1;  ///< the row the model last asked to see, until Push
 };

@@ -16,6 +16,7 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "document/ProjectFile.h"
+#include "expr/Compiler.h"
 #include "synthesis/ResultsPanel.h"
 #include "synthesis/StatPanel.h"
 
@@ -167,6 +168,72 @@ TEST_F(ResultsPageTest, RowsInsertedAboveKeepTheSelectedResultInPlace) {
   EXPECT_EQ(Cell(static_cast<int>(moved), 1), second);
   EXPECT_GT(list->GetTopItem(), 0);
   EXPECT_EQ(moved, list->GetTopItem() + page - 1);  // the bottom row
+}
+
+// The model asks to see a row while the control still has the old row count;
+// the row must be in view once the control has the new one.
+TEST_F(ResultsPageTest, TheRowSelectedByARefreshIsScrolledIntoView) {
+  wxListCtrl* list = Page()->List();
+  auto selected = [&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); };
+  auto inView = [&](long row) {
+    return row >= list->GetTopItem() && row < list->GetTopItem() + list->GetCountPerPage();
+  };
+  frame->Notebook()->SetSelection(1);
+  // A project of 1,500 results read again after the list was scrolled down.
+  Document saved;
+  saved.goal.settings = GoalSettings::Expression("x^2", 0, 2, 20);
+  Compiler compiler;
+  for (int i = 0; i < 1500; ++i) {
+    auto v = Judged((i * 7 % 1500 + 1) / 1501.0);
+    v->Setup(nullptr, &saved.variables, -1, 0, 0.01, compiler.Compile("x+" + std::to_string(i), saved.variables).get(),
+             false);
+    saved.results.Append(std::move(v));
+  }
+  std::stringstream file;
+  ASSERT_TRUE(WriteDocument(file, saved));
+  const std::string bytes = file.str();
+  {
+    std::stringstream in(bytes);
+    ASSERT_TRUE(frame->ReadDocument(in));
+  }
+  Pump(10);
+  list->EnsureVisible(1200);
+  Pump(10);
+  ASSERT_GT(list->GetTopItem(), 100);
+  {
+    std::stringstream in(bytes);
+    ASSERT_TRUE(frame->ReadDocument(in));
+  }
+  Pump(10);
+  EXPECT_EQ(Page()->PositionText(), "1 / 1500");
+  EXPECT_EQ(selected(), 0);
+  EXPECT_TRUE(inView(0)) << "top row " << list->GetTopItem();
+
+  // By fitness, a typed formula that scores nothing goes to the bottom and is shown there.
+  list->EnsureVisible(0);
+  Pump(10);
+  ASSERT_NE(Page()->AddResult(*compiler.Compile("ln(x-10)", frame->Doc().variables)), nullptr);
+  Pump(10);
+  EXPECT_EQ(selected(), 1500);
+  EXPECT_EQ(Page()->PositionText(), "1501 / 1501");
+  EXPECT_TRUE(inView(1500)) << "top row " << list->GetTopItem();
+
+  // By number with follow-best: a new best that lands below the rows the
+  // control had is shown.
+  frame->ResetDocument();
+  Command(ID_SORT_BY_NUMBER);
+  Command(ID_FOLLOW_BEST);
+  Document& doc = frame->Doc();
+  for (int i = 0; i < 3; ++i) doc.results.Append(Judged(0.1));
+  Page()->Refresh(false, false);
+  ASSERT_EQ(list->GetItemCount(), 3);
+  doc.results.Append(Judged(0.9));  // the best, pushed down by the 200 after it
+  for (int i = 0; i < 200; ++i) doc.results.Append(Judged(0.2));
+  Page()->Refresh(false, false);
+  Pump(10);
+  EXPECT_EQ(selected(), 200);
+  EXPECT_EQ(Cell(200, 1), "90.00000");
+  EXPECT_TRUE(inView(200)) << "top row " << list->GetTopItem();
 }
 
 TEST_F(ResultsPageTest, StatisticsFigures) {
