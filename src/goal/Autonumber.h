@@ -18,6 +18,11 @@ AutonumProblem CheckAutonumber(double min, double max, double step);
 /// The translated message for a problem (empty for None).
 std::string AutonumMessage(AutonumProblem problem);
 
-/// n + 1 points with n = ceil((max - min) / step): x = min + i * step, y = 0,
+/// The number of steps n from Min to Max: ceil((max - min) / step), where a
+/// quotient within a few units in the last place of a whole number counts as
+/// that number (decimal steps such as 0.1 are not exact in binary).
+double AutonumberSteps(double min, double max, double step);
+
+/// n + 1 points with n = AutonumberSteps(min, max, step): x = min + i * step, y = 0,
 /// and the last x exactly `max`. Requires CheckAutonumber to pass.
 std::vector<GoalPoint> AutonumberPoints(double min, double max, double step);

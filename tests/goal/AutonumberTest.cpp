@@ -52,3 +52,36 @@ TEST(Autonumber, NumbersFromMinToExactlyMax) {
   EXPECT_EQ(q.back().x, 10.0);
   EXPECT_EQ(AutonumberPoints(0, 1, 1).size(), 2u);
 }
+
+// Decimal steps are not exact in binary: a division that is whole but for
+// that rounding must not add a step whose point lands on Max a second time.
+TEST(Autonumber, ADecimalStepThatDividesTheRangeMakesNoDuplicateMax) {
+  const struct {
+    double min, max, step;
+    size_t count;
+  } cases[] = {
+      {1, 2.2, 0.1, 13},    // (2.2 - 1) / 0.1 is 12.000000000000002
+      {0, 0.3, 0.1, 4},     // 0.3 / 0.1 is 2.9999999999999996
+      {-1.1, 1.1, 0.2, 12}, // 11.000000000000002
+      {0.7, 1.3, 0.06, 11},
+      {0, 1, 0.3, 5},       // not whole: the last step is shorter
+      {0, 1, 0.25, 5},
+      {0, 1e-9, 1e-10, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << " " << c.max << " " << c.step);
+    const std::vector<GoalPoint> p = AutonumberPoints(c.min, c.max, c.step);
+    EXPECT_EQ(p.size(), c.count);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.back().x, c.max);
+    for (size_t i = 1; i < p.size(); ++i) EXPECT_LT(p[i - 1].x, p[i].x) << i;
+  }
+  // Every step of 0.1 between Min and Max tenths: always increasing, the last at Max.
+  for (int a = -20; a < 20; ++a)
+    for (int b = a + 1; b <= 25; ++b) {
+      const double min = a / 10.0, max = b / 10.0;
+      const std::vector<GoalPoint> p = AutonumberPoints(min, max, 0.1);
+      ASSERT_EQ(p.size(), static_cast<size_t>(b - a + 1)) << min << " " << max;
+      for (size_t i = 1; i < p.size(); ++i) ASSERT_LT(p[i - 1].x, p[i].x) << min << " " << max << " " << i;
+    }
+}
