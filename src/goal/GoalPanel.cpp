@@ -341,12 +341,23 @@ void GoalPanel::AfterBuild() {
 }
 
 void GoalPanel::SelectExpressionError(int bytePosition) {
+  // The message box comes first: shown later, it would take the focus and
+  // the selection with it when it closes.
+  wxLog::FlushActive();
   const std::string& text = doc_->goal.settings.expression;
   const size_t at = std::min(static_cast<size_t>(bytePosition), text.size());
   const long pos = static_cast<long>(wxString::FromUTF8(text.substr(0, at)).length());
-  expression_->SetFocus();
-  expression_->SetInsertionPoint(pos);
-  expression_->SetSelection(pos, pos + 1);
+  const wxString shown = expression_->GetValue();
+  auto select = [this, pos] {
+    expression_->SetFocus();
+    expression_->SetInsertionPoint(pos);
+    expression_->SetSelection(pos, pos + 1);
+  };
+  select();
+  // Once more after the focus came back from the box, unless the user typed meanwhile.
+  CallAfter([this, select, shown] {
+    if (expression_->GetValue() == shown) select();
+  });
 }
 
 void GoalPanel::DrawCurves() {
@@ -430,7 +441,13 @@ void GoalPanel::DocumentLoaded() {
   } else {
     RemoveCurves();
     const GoalFailure& failure = goal.LastFailure();
-    if (goal.settings.expressionSource && failure.errorPosition >= 0) SelectExpressionError(failure.errorPosition);
+    // After the reading: the message box shows once the project is in place.
+    if (goal.settings.expressionSource && failure.errorPosition >= 0) {
+      const int position = failure.errorPosition;
+      CallAfter([this, position] {
+        if (doc_ && doc_->goal.settings.expressionSource) SelectExpressionError(position);
+      });
+    }
   }
   goal.goalChanged = false;
   PutSashAtBest();

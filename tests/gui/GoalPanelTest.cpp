@@ -230,6 +230,25 @@ TEST_F(GoalPanelTest, PreviewReportsAndSelectsACompileError) {
   EXPECT_EQ(message, "1,5 is wrong number");
 }
 
+// With the program's own log the warning is a message box; the offending
+// character is selected once the box is closed.
+TEST_F(GoalPanelTest, TheCompileErrorStaysSelectedAfterTheMessageBox) {
+  TypeExpressionGoal("sin(x)*2+x^$3", "0", "1", 5, 0);
+  wxLogGui boxes;
+  wxLog* previous = wxLog::SetActiveTarget(&boxes);
+  std::string message;
+  wxTEST_DIALOG((panel->PreviewButton()->GetEventHandler()->ProcessEvent(
+                     *wxCommandEvent(wxEVT_BUTTON, GoalPanel::ID_PREVIEW).Clone()),
+                 Pump(30)),
+                ExpectMessage(&message));
+  wxLog::SetActiveTarget(previous);
+  EXPECT_NE(message.find("Character Number: 12"), std::string::npos) << message;
+  long from = 0, to = 0;
+  panel->ExpressionField()->GetSelection(&from, &to);
+  EXPECT_EQ(from, 11);
+  EXPECT_EQ(to, 12);
+}
+
 TEST_F(GoalPanelTest, CountFollowsTheGridUntilTheUserSetsIt) {
   SetPoints({{0, 0}, {1, 1}});
   EXPECT_EQ(panel->CountSpin()->GetValue(), 2);
@@ -575,6 +594,7 @@ TEST_F(GoalPanelTest, ALoadedBuiltGoalWhoseExpressionNoLongerCompilesIsReported)
   EXPECT_NE(log.Texts(wxLOG_Warning)[0].find("Expression: x+*3"), std::string::npos);
   EXPECT_EQ(panel->ExpressionField()->GetValue(), "x+*3");
   EXPECT_TRUE(panel->ExpressionRadio()->GetValue());
+  Pump(10);  // the selection follows the reading
   long from = 0, to = 0;
   panel->ExpressionField()->GetSelection(&from, &to);
   EXPECT_EQ(to - from, 1);
