@@ -333,11 +333,19 @@ void PointsGrid::OnCellChanging(wxGridEvent& event) {
 void PointsGrid::ReportWrongNumber(int row, int col, const wxString& text) {
   wxMessageBox(wxString::Format(_("%s is wrong number"), text), _("Validation conflict"),
                wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
-  if (row < GetNumberRows()) {
-    SetGridCursor(row, col);
-    MakeCellVisible(row, col);
-  }
   SetFocus();
+  if (row >= GetNumberRows() || col >= GetNumberCols()) return;
+  SetGridCursor(row, col);
+  MakeCellVisible(row, col);
+  // The editor opens again with what the user typed, to be mended rather
+  // than typed anew.
+  EnableCellEditControl();
+  wxGridCellEditorPtr editor(GetCellEditor(row, col));
+  if (auto* field = editor ? wxDynamicCast(editor->GetControl(), wxTextCtrl) : nullptr) {
+    field->ChangeValue(text);
+    field->SetFocus();
+    field->SetInsertionPointEnd();
+  }
 }
 
 void PointsGrid::OnCellChanged(wxGridEvent& event) {

@@ -370,6 +370,14 @@ TEST_F(GoalPanelTest, AWrongNumberInACellChangesNothing) {
       EXPECT_FALSE(grid->IsModified());
       EXPECT_FALSE(panel->IsModified());
       EXPECT_EQ(grid->GetGridCursorRow(), 1);  // the cell is focused again
+      // The editor is open again with the typed text, to be mended.
+      EXPECT_TRUE(grid->IsCellEditControlEnabled());
+      wxGridCellEditorPtr editor(grid->GetCellEditor(1, 0));
+      auto* field = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->GetValue(), c.text);
+      editor->Reset();  // Escape: the old value stays
+      grid->DisableCellEditControl();
     } else {
       EditCell(1, 0, c.text);
       EXPECT_EQ(notifications, 1);
