@@ -53,7 +53,17 @@ bool SynthesisController::Start() {
   const GoalData* goal = doc_.goal.GetGoal(false);
   if (!goal) return false;
   Revalidate(doc_);
-  const int count = doc_.params.threadCount;
+  const int count = doc_.params.RunThreadCount();
+  if (count < doc_.params.threadCount) {
+    // The project keeps its count; the user learns why fewer run here.
+    const int processors = SynthesisParams::ProcessorCount();
+    if (processors < doc_.params.threadCount)
+      LogStatus(Format(Tr("Threads running: %d of %d (processors on this computer: %d)").c_str(), count,
+                       doc_.params.threadCount, processors));
+    else
+      LogStatus(Format(Tr("Threads running: %d of %d (a run has at most %d)").c_str(), count, doc_.params.threadCount,
+                       count));
+  }
   workers_.clear();
   threads_.clear();
   if (count > 0) {

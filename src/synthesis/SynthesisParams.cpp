@@ -1,5 +1,6 @@
 #include "synthesis/SynthesisParams.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -21,6 +22,8 @@ int SynthesisParams::ProcessorCount() {
 void SynthesisParams::SetProcessorCountForTesting(int count) { processorOverride.store(count); }
 
 int SynthesisParams::ProcessorLimit(int processors) { return processors >= 1 && processors <= 7 ? processors : 8; }
+
+int SynthesisParams::RunThreadCount() const { return std::min(threadCount, ProcessorLimit()); }
 
 SynthesisParams::SynthesisParams()
     : restartByTime(1),
@@ -68,8 +71,8 @@ bool SynthesisParams::ReadSection(std::istream& in, int /*fileVersion*/) {
   if (!bin::Get(in, restartByTime) || !bin::Get(in, restartValue) || !bin::Get(in, rangeCheck) ||
       !bin::Get(in, threadCount))
     return false;
-  const int limit = ProcessorLimit();
-  if (threadCount > limit) threadCount = limit;
+  // The thread count stays as stored (a project made for a larger machine
+  // keeps it); a run bounds it by this machine (RunThreadCount).
   return bin::Get(in, lowPriority) && bin::Get(in, mutationCycles) && bin::Get(in, roundingPlaces) &&
          bin::Get(in, cancelConstants) && bin::Get(in, restartByTime) && bin::Get(in, weightFactor) &&
          bin::Get(in, pointFitness);

@@ -39,9 +39,9 @@ struct SynthesisParams {
   /// Writes the 34-byte section (marker 0x10); true when the stream is good.
   bool WriteSection(std::ostream& out) const;
   /// Reads the section. A wrong marker logs "Wrong SynthesisParams marker" and
-  /// changes nothing; the thread count is bounded by ProcessorLimit(); the
-  /// second restart-by-time byte is the one that stays. Fields read before a
-  /// short read keep their new values.
+  /// changes nothing; the thread count stays as stored (see RunThreadCount);
+  /// the second restart-by-time byte is the one that stays. Fields read
+  /// before a short read keep their new values.
   bool ReadSection(std::istream& in, int fileVersion);
 
   /// Logical processors of this machine (at least 1); tests may override it.
@@ -50,4 +50,8 @@ struct SynthesisParams {
   /// P for 1 <= P <= 7, otherwise 8: no more workers than there are random streams.
   static int ProcessorLimit(int processors);
   static int ProcessorLimit() { return ProcessorLimit(ProcessorCount()); }
+  /// The workers a run starts on this machine: `threadCount` bounded by
+  /// ProcessorLimit(). The stored count is not changed, so a project made for
+  /// a larger machine keeps its count when it is saved here.
+  int RunThreadCount() const;
 };

@@ -510,6 +510,15 @@ run merge --save x.flx --help;     check "help VERB is VERB --help" "$merge_help
 run eval x -- -h;                  check "-h after -- is an argument" 2 $status
 run text;                          check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR" "$(printf '%s\n' "$err" | head -n 1)"
 
+# a project made for a larger machine keeps its thread count through search and merge
+tdir=$(mktemp -d)
+"$cli" new "$tdir/big.flx" --expr "x^2" --min 0 --max 1 --count 5 --threads 8 >/dev/null
+run search --priority normal --project "$tdir/big.flx" --seconds 0.3
+check "search keeps the stored thread count" 8 "$("$cli" dump --json "$tdir/big.flx" | json 'd["params"]["threadCount"]')"
+run merge "$tdir/big.flx" "$tdir/big.flx" --save "$tdir/merged.flx"
+check "merge keeps the stored thread count" 8 "$("$cli" dump --json "$tdir/merged.flx" | json 'd["params"]["threadCount"]')"
+rm -rf "$tdir"
+
 # the user's number format
 if have_locale de_DE.utf8; then
   LC_ALL=de_DE.UTF-8 run eval "0,5*x" 1,5 3

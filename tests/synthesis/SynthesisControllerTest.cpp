@@ -19,6 +19,12 @@ void ExpressionGoal(Document& doc, const char* text, double minX, double maxX, i
   doc.goal.InputChanged();
 }
 
+/// Pretends this machine has `n` processors while it lives.
+struct Processors {
+  explicit Processors(int n) { SynthesisParams::SetProcessorCountForTesting(n); }
+  ~Processors() { SynthesisParams::SetProcessorCountForTesting(0); }
+};
+
 // Waits until `done` holds, ticking the controller; false after the timeout.
 template <class Done>
 bool TickUntil(SynthesisController& c, Done done, std::chrono::milliseconds timeout = 10s) {
@@ -41,6 +47,7 @@ std::vector<std::uint32_t> Ids(const ResultsStore& s) {
 
 TEST(SynthesisController, StartsWorkersAndReportsThreadCreationFailure) {
   ThRTable::RestartAll();
+  Processors four(4);
   Document doc;
   ExpressionGoal(doc, "x^2+x", -1, 1, 20);
   doc.params.threadCount = 4;
@@ -68,6 +75,31 @@ TEST(SynthesisController, StartsWorkersAndReportsThreadCreationFailure) {
   EXPECT_EQ(doc.pendings.Count(), 3u);
   EXPECT_TRUE(doc.modified);
   EXPECT_GT(doc.stats.currentStats.processed, 0u);
+}
+
+// A project made for eight threads runs as many as this machine has, says
+// so, and keeps its eight.
+TEST(SynthesisController, ARunStartsNoMoreThreadsThanProcessors) {
+  ThRTable::RestartAll();
+  Processors two(2);
+  Document doc;
+  ExpressionGoal(doc, "x^2+x", -1, 1, 20);
+  doc.params.threadCount = 8;
+  SynthesisController c(doc);
+  CaptureReporter log;
+  ASSERT_TRUE(c.Start());
+  EXPECT_EQ(c.Workers().size(), 2u);
+  EXPECT_EQ(doc.stats.ThreadCount(), 2);
+  EXPECT_EQ(log.Texts(LogLevel::Status),
+            std::vector<std::string>{"Threads running: 2 of 8 (processors on this computer: 2)"});
+  c.Stop();
+  EXPECT_EQ(doc.params.threadCount, 8);
+  std::ostringstream out;
+  ASSERT_TRUE(WriteDocument(out, doc));
+  Document back;
+  std::istringstream in(out.str());
+  ASSERT_TRUE(ReadDocument(in, back));
+  EXPECT_EQ(back.params.threadCount, 8);
 }
 
 TEST(SynthesisController, StopPutsSnapshotsInFrontOfUntakenPendings) {
@@ -158,6 +190,7 @@ TEST(SynthesisController, StressStartStopAndSave) {
   ThRTable::RestartAll();
   std::mt19937 rng(2026);
   CaptureReporter quiet;
+  Processors eight(8);
   for (int workers : {2, 4, 8}) {
     Document doc;
     ExpressionGoal(doc, "x^2-x", -1, 1, 20);

@@ -35,10 +35,12 @@ TEST(SynthesisParams, DefaultsWriteTheir34Bytes) {
   EXPECT_EQ(changed, p);
 }
 
-TEST(SynthesisParams, ThreadCountIsBoundedByTheProcessorLimit) {
+// A project made for a larger machine keeps its thread count when it is read
+// and saved on a smaller one; only the run is bounded by this machine.
+TEST(SynthesisParams, TheStoredThreadCountIsKeptAndOnlyTheRunIsBounded) {
   const struct {
-    int processors, written, read;
-  } cases[] = {{16, 16, 8}, {4, 16, 4}, {4, 6, 4}, {4, 2, 2}, {4, 0, 0}, {4, -3, -3}, {8, 8, 8}, {7, 9, 7}};
+    int processors, written, run;
+  } cases[] = {{16, 16, 8}, {4, 16, 4}, {4, 6, 4}, {4, 2, 2}, {4, 0, 0}, {4, -3, -3}, {8, 8, 8}, {7, 9, 7}, {2, 8, 2}};
   for (const auto& c : cases) {
     ProcessorCount n(c.processors);
     SynthesisParams p;
@@ -47,7 +49,11 @@ TEST(SynthesisParams, ThreadCountIsBoundedByTheProcessorLimit) {
     p.WriteSection(file);
     SynthesisParams back;
     ASSERT_TRUE(back.ReadSection(file, 0x11));
-    EXPECT_EQ(back.threadCount, c.read) << c.processors << " processors, " << c.written << " written";
+    EXPECT_EQ(back.threadCount, c.written) << c.processors << " processors";
+    EXPECT_EQ(back.RunThreadCount(), c.run) << c.processors << " processors, " << c.written << " written";
+    std::ostringstream again;
+    back.WriteSection(again);
+    EXPECT_EQ(again.str(), file.str());
   }
   EXPECT_EQ(SynthesisParams::ProcessorLimit(0), 8);
   EXPECT_EQ(SynthesisParams::ProcessorLimit(1), 1);
