@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <wx/bookctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -50,20 +51,34 @@ bool DoubleValidator::ReadText(wxString& text) const {
   return false;
 }
 
+void DoubleValidator::Refuse(const wxString& message, wxWindow* parent) const {
+  wxWindow* field = GetWindow();
+  // The page of a notebook that holds the field is shown first, so that the
+  // user sees which field the message means.
+  for (wxWindow* w = field; w && w->GetParent(); w = w->GetParent())
+    if (auto* book = wxDynamicCast(w->GetParent(), wxBookCtrlBase)) {
+      const int page = book->FindPage(w);
+      if (page != wxNOT_FOUND && book->GetSelection() != page) book->SetSelection(static_cast<size_t>(page));
+    }
+  wxMessageBox(message, _("Validation conflict"), wxOK | wxICON_EXCLAMATION, parent);
+  if (auto* text = wxDynamicCast(field, wxTextCtrl)) {
+    text->SetFocus();
+    text->SelectAll();
+  }
+}
+
 bool DoubleValidator::Validate(wxWindow* parent) {
   wxString text;
   if (!value_ || !ReadText(text)) return false;
   double v = 0;
   if (!ParseValue(text, v)) {
-    wxMessageBox(wxString::Format(_("%s is wrong number"), text), _("Validation conflict"),
-                 wxOK | wxICON_EXCLAMATION, parent);
+    Refuse(wxString::Format(_("%s is wrong number"), text), parent);
     return false;
   }
   // Written as "not inside" so that a text read as NaN ("nan") is refused too.
   if (rangeEnabled && !(v >= minimum && v <= maximum)) {
-    wxMessageBox(wxString::Format(_("Number must be in range [%s; %s]:"), FormatValue(minimum),
-                                  FormatValue(maximum)),
-                 _("Validation conflict"), wxOK | wxICON_EXCLAMATION, parent);
+    Refuse(wxString::Format(_("Number must be in range [%s; %s]:"), FormatValue(minimum), FormatValue(maximum)),
+           parent);
     return false;
   }
   *value_ = v;

@@ -20,6 +20,8 @@ class DoubleValidator : public wxValidator {
   /// Refuses text that is not a whole number ("%s is wrong number") and, with
   /// the range enabled, a number outside it ("Number must be in range [%s; %s]:")
   /// in a message box owned by `parent`; the bound value then keeps its content.
+  /// Before the box, a notebook page that holds the field is shown; after it,
+  /// the field has the focus and its text is selected.
   bool Validate(wxWindow* parent) override;
   bool TransferToWindow() override;
   /// Stores the number when the whole text is one; fails silently otherwise.
@@ -44,5 +46,6 @@ class DoubleValidator : public wxValidator {
 
  private:
   bool ReadText(wxString& text) const;
+  void Refuse(const wxString& message, wxWindow* parent) const;
   double* value_;
 };

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -227,12 +229,19 @@ TEST_F(ParamsDialogTest, WeightFactorMustBeANumberFromZeroToOne) {
     p.weightFactor = 0.25;
     Load(p);
     dialog->WeightField()->SetValue(c.text);
+    dialog->Notebook()->SetSelection(0);  // the field is on another page
     bool accepted = false;
     if (*c.message) {
       std::string message, caption;
       wxTEST_DIALOG(accepted = dialog->Accept(), ExpectMessage(&message, &caption));
       EXPECT_EQ(message, c.message) << c.text;
       EXPECT_EQ(caption, "Validation conflict") << c.text;
+      // The page of the field is shown and its text selected for correcting.
+      EXPECT_EQ(dialog->Notebook()->GetSelection(), 2) << c.text;
+      long from = 0, to = 0;
+      dialog->WeightField()->GetSelection(&from, &to);
+      EXPECT_EQ(from, 0) << c.text;
+      EXPECT_EQ(to, static_cast<long>(strlen(c.text))) << c.text;
     } else {
       accepted = dialog->Accept();
     }
