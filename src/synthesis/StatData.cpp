@@ -62,7 +62,12 @@ void StatData::AccumulateThread(int i) {
   currentStats.processed += t.processed;
   currentStats.improvements += t.improvements;
   currentStats.rangecheckErrors += t.rangecheckErrors;
-  if (one.Ok()) t.Clear();
+  if (one.Ok()) {
+    t.runProcessed += t.processed;
+    t.runImprovements += t.improvements;
+    t.runRangecheckErrors += t.rangecheckErrors;
+    t.Clear();
+  }
 }
 
 void StatData::ClearThread(int i) {

@@ -24,20 +24,28 @@ struct PeriodStats {
   bool Read(std::istream& in);
 };
 
-/// One worker's counters of its current round; each record has its own lock.
+/// One worker's counters of its current round, and of the rounds it
+/// finished in this run; each record has its own lock.
 struct ThreadStats {
   std::uint64_t processed = 0;
   std::uint32_t seconds = 0;
   double fitness = 0.0;  ///< best fitness of the round
   std::uint32_t improvements = 0;
   std::uint32_t rangecheckErrors = 0;
+  // The finished rounds of this run (Clear keeps them): a round restarts the
+  // counts above with every stored result.
+  std::uint64_t runProcessed = 0;
+  std::uint32_t runImprovements = 0;
+  std::uint32_t runRangecheckErrors = 0;
   Mutex lock;
 
   ThreadStats() = default;
   /// Copies the counters; the copy has a lock of its own.
   ThreadStats(const ThreadStats& o)
       : processed(o.processed), seconds(o.seconds), fitness(o.fitness), improvements(o.improvements),
-        rangecheckErrors(o.rangecheckErrors) {}
+        rangecheckErrors(o.rangecheckErrors), runProcessed(o.runProcessed), runImprovements(o.runImprovements),
+        runRangecheckErrors(o.runRangecheckErrors) {}
+  /// The round's counters to zero.
   void Clear() {
     processed = 0;
     seconds = 0;
@@ -54,7 +62,7 @@ class StatData {
   void StartPeriod(int workers);
   /// By worker i when it stops or stores a result: adds its processed,
   /// improvements and range-check errors (not its seconds) to the current
-  /// period and clears its record. Takes `lock`, then the record's lock;
+  /// period and to the record's run counts, and clears the round's counts. Takes `lock`, then the record's lock;
   /// reports "Can't lock Mutex" as the lock discipline says.
   void AccumulateThread(int i);
   /// For a worker that ended by an error: clears the record without adding it.

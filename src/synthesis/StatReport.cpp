@@ -67,6 +67,10 @@ bool CollectReport(Document& doc, const std::vector<std::unique_ptr<Synthesis>>*
     t.seconds = record.seconds;
     t.improvements = record.improvements;
     t.rangecheckErrors = record.rangecheckErrors;
+    t.runProcessed = record.runProcessed + record.processed;
+    t.runSeconds = out.current.seconds;
+    t.runImprovements = record.runImprovements + record.improvements;
+    t.runRangecheckErrors = record.runRangecheckErrors + record.rangecheckErrors;
     Synthesis* w = workers && static_cast<size_t>(i) < workers->size() ? (*workers)[static_cast<size_t>(i)].get()
                                                                         : nullptr;
     t.fitness = w ? w->CurrentFitness() : -1.0;
@@ -103,18 +107,30 @@ void PeriodTable(std::string& html, const PeriodStats& p, const std::string& tit
   html += "</table>\n";
 }
 
+/// A worker's row: the label, the current round's value and the run's.
+void Row3(std::string& html, const std::string& label, const std::string& round, const std::string& run) {
+  html += "<tr><td align=\"left\" bgcolor=\"#F3F3F3\">" + label + "</td>\n<td align=\"right\" bgcolor=\"#F3F3F3\">" +
+          round + "</td>\n<td align=\"right\" bgcolor=\"#F3F3F3\">" + run + "</td></tr>\n";
+}
+
 void ThreadTable(std::string& html, const ThreadFigures& t, int number) {
-  TableStart(html, Format(Tr("Thread %d").c_str(), number));
+  html += "<table width=\"275\" border=\"0\" cellspacing=\"1\">\n";
+  html += "<tr><td colspan=\"3\" align=\"center\" bgcolor=\"#E5E5E5\"><b><i>" + Format(Tr("Thread %d").c_str(), number) +
+          "</i></b></td></tr>\n";
   if (t.fitness == -1.0) {
-    html += "<tr><td colspan=\"2\" align=\"left\" bgcolor=\"#F3F3F3\">" + Tr("Thread finished due to the error") +
+    html += "<tr><td colspan=\"3\" align=\"left\" bgcolor=\"#F3F3F3\">" + Tr("Thread finished due to the error") +
             "</td></tr>\n";
   } else {
-    Row(html, Tr("Processed count:"), ReportNumber(static_cast<double>(t.processed)));
-    Row(html, Tr("Processed time:"), TimeText(t.seconds));
-    Row(html, Tr("Processed speed:"), Speed(t.processed, t.seconds));
-    Row(html, Tr("Fitness:"), ReportNumber(t.fitness * 100) + "%");
-    Row(html, Tr("Improvements count:"), ReportNumber(t.improvements));
-    Row(html, Tr("Rangecheck errors:"), ReportNumber(t.rangecheckErrors));
+    // The round restarts with every stored result; the run shows what the
+    // worker did since Start.
+    Row3(html, "", "<i>" + Tr("Round") + "</i>", "<i>" + Tr("Run") + "</i>");
+    Row3(html, Tr("Processed count:"), ReportNumber(static_cast<double>(t.processed)),
+         ReportNumber(static_cast<double>(t.runProcessed)));
+    Row3(html, Tr("Processed time:"), TimeText(t.seconds), TimeText(t.runSeconds));
+    Row3(html, Tr("Processed speed:"), Speed(t.processed, t.seconds), Speed(t.runProcessed, t.runSeconds));
+    Row3(html, Tr("Fitness:"), ReportNumber(t.fitness * 100) + "%", "");
+    Row3(html, Tr("Improvements count:"), ReportNumber(t.improvements), ReportNumber(t.runImprovements));
+    Row3(html, Tr("Rangecheck errors:"), ReportNumber(t.rangecheckErrors), ReportNumber(t.runRangecheckErrors));
   }
   html += "</table>\n";
 }

@@ -19,13 +19,18 @@ std::string ReportNumber(double value);
 /// day on: 90061 gives "1 01:01:01".
 std::string TimeText(std::uint32_t seconds);
 
-/// One worker's table.
+/// One worker's table: its current round, and the run so far (the finished
+/// rounds and the current one; the worker has run as long as the period).
 struct ThreadFigures {
   std::uint64_t processed = 0;
   std::uint32_t seconds = 0;
   std::uint32_t improvements = 0;
   std::uint32_t rangecheckErrors = 0;
   double fitness = 0.0;  ///< the worker's current fitness; -1 when it ended by an error
+  std::uint64_t runProcessed = 0;
+  std::uint32_t runSeconds = 0;
+  std::uint32_t runImprovements = 0;
+  std::uint32_t runRangecheckErrors = 0;
 };
 
 /// Everything the report shows.

@@ -57,6 +57,37 @@ TEST(StatReport, CollectAddsTheWorkersLiveCounts) {
   EXPECT_EQ(f.threads[0].fitness, -1);  // no worker in the array
 }
 
+// A worker's round restarts with every stored result; its table shows the
+// run so far beside the round, so a worker that stores often does not read
+// "00:00:00, speed 0".
+TEST(StatReport, AWorkerShowsItsRunBesideItsRound) {
+  Document doc;
+  doc.stats.StartPeriod(1);
+  ThreadStats& t = doc.stats.Thread(0);
+  t.processed = 90000;
+  t.improvements = 40;
+  doc.stats.AccumulateThread(0);  // a result was stored: a new round begins
+  t.processed = 100;
+  t.improvements = 2;
+  t.seconds = 0;
+  doc.stats.currentStats.seconds = 100;
+  ReportFigures f;
+  ASSERT_TRUE(CollectReport(doc, nullptr, f));
+  ASSERT_EQ(f.threads.size(), 1u);
+  EXPECT_EQ(f.threads[0].processed, 100u);
+  EXPECT_EQ(f.threads[0].runProcessed, 90100u);
+  EXPECT_EQ(f.threads[0].runSeconds, 100u);
+  EXPECT_EQ(f.threads[0].runImprovements, 42u);
+  EXPECT_EQ(f.current.processed, 90100u);  // counted once in the period
+  f.threads[0].fitness = 0.5;
+  const std::string html = ReportHtml(f, "UTF-8");
+  for (const char* text : {">90.1K<", ">00:01:40<", ">901<", ">42<", ">Round<", ">Run<"})
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  // A new run starts its workers' counts anew.
+  doc.stats.StartPeriod(1);
+  EXPECT_EQ(doc.stats.Thread(0).runProcessed, 0u);
+}
+
 TEST(PeriodClock, AJumpCountsTwoSecondsOnly) {
   PeriodClock clock;
   clock.Start();
