@@ -87,6 +87,8 @@ wxMenuBar* CreateDocumentMenuBar(wxMenu** recent) {
   results->AppendSeparator();
   Item(results, ID_ADD_VARIANT, _("&Add Variant..."), _("Adds variant from the expression"));
   Item(results, ID_REMOVE_SELECTED, _("Remove &Selected"), _("Removes selected results"));
+  Item(results, ID_REMOVE_DUPLICATES, _("Remove &Duplicates"),
+       _("Removes results whose formula an older result already has"));
   results->AppendSeparator();
   Item(results, ID_CLEAR_RESULTS, _("&Clear"), _("Clears results"));
   Item(results, ID_REMOVE_BELOW, _("Remove All With Fitness Lower Than..."),

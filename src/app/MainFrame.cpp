@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -152,6 +153,7 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, &MainFrame::OnAddVariant, this, ID_ADD_VARIANT);
   Bind(wxEVT_MENU, &MainFrame::OnRemoveOrClear, this, ID_REMOVE_SELECTED);
   Bind(wxEVT_MENU, &MainFrame::OnRemoveOrClear, this, ID_CLEAR_RESULTS);
+  Bind(wxEVT_MENU, &MainFrame::OnRemoveOrClear, this, ID_REMOVE_DUPLICATES);
   Bind(wxEVT_MENU, &MainFrame::OnStart, this, ID_START);
   Bind(wxEVT_MENU, &MainFrame::OnStop, this, ID_STOP);
   Bind(wxEVT_MENU, &MainFrame::OnRemoveBelow, this, ID_REMOVE_BELOW);
@@ -413,10 +415,28 @@ void MainFrame::OnRemoveBelow(wxCommandEvent&) {
 }
 
 void MainFrame::OnRemoveOrClear(wxCommandEvent& event) {
-  if (event.GetId() == ID_REMOVE_SELECTED)
+  if (event.GetId() == ID_REMOVE_SELECTED) {
     results_->RemoveSelected();
-  else
+  } else if (event.GetId() == ID_REMOVE_DUPLICATES) {
+    const int removed = results_->RemoveDuplicates();
+    SetStatusText(wxString::Format(_("Duplicate results removed: %d"), removed));
+  } else {
+    // Clearing cannot be undone: ask, as closing an unsaved project does.
+    unsigned results = 0, pendings = 0;
+    {
+      Locker store(doc_.results.lock);
+      Locker pending(doc_.pendings.lock);
+      if (store.Ok() && pending.Ok()) {
+        results = doc_.results.Count();
+        pendings = static_cast<unsigned>(doc_.pendings.Count());
+      }
+    }
+    if (results + pendings == 0) return;
+    const wxString text = wxString::Format(
+        _("All %u results and %u pending variants will be removed.\nDo you want to continue?"), results, pendings);
+    if (wxMessageBox(text, _("Confirmation"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) != wxYES) return;
     results_->ClearResults();
+  }
   AfterResultsCommand();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/Log.h"
 
@@ -160,9 +161,16 @@ ResultsList::Row ResultsList::ResultRow(RBTree::Node* node) {
 
 std::string ResultsList::Text(int row, int column) const {
   const Row& r = RowAt(row);
-  if (column == 1) return FitnessText(r.fitness, r.kind == RowKind::Worker);
-  if (column == 2) return FitnessText(r.allScore, r.kind == RowKind::Worker);
-  return std::string();
+  if (column == kColumnFitness) return FitnessText(r.fitness, r.kind == RowKind::Worker);
+  if (column == kColumnAllScore) return FitnessText(r.allScore, r.kind == RowKind::Worker);
+  if (column != kColumnSize && column != kColumnFormula) return std::string();
+  const Variant* v = r.kind == RowKind::Pending ? r.pending : r.kind == RowKind::Result ? r.node->entry->variant.get() : nullptr;
+  if (r.kind == RowKind::Worker) {
+    if (r.workerText.empty()) return std::string();
+    return column == kColumnSize ? std::to_string(r.workerSize) : r.workerText;
+  }
+  if (!v || v->Empty()) return std::string();
+  return column == kColumnSize ? std::to_string(v->ElementCount()) : v->Text();
 }
 
 std::string ResultsList::PositionText() const {
@@ -239,11 +247,18 @@ void ResultsList::RefreshWorkers() {
         row.icon = kIconWorker;
         row.fitness = fitness;
         row.allScore = allScore;
+        // Only when the variant changed: a copy of the tree, at most once a
+        // pass per worker.
+        std::unique_ptr<Variant> copy = w->CopyCurrent();
+        row.workerText = copy && !copy->Empty() ? copy->Text() : std::string();
+        row.workerSize = copy && !copy->Empty() ? copy->ElementCount() : 0;
         if (focused_ == i) Show(i);
       }
     } else if (fresh || row.icon != kIconNoWorker) {
       row.icon = kIconNoWorker;
       row.fitness = row.allScore = 0;
+      row.workerText.clear();
+      row.workerSize = 0;
     }
   }
   for (int i = workerRows_ - 1; i >= n; --i) {
@@ -640,4 +655,31 @@ void ResultsList::ClearResults() {
   if (focused_ >= 0) rows_[static_cast<size_t>(focused_)].selected = true;
   Show(focused_);
   modified_ = true;
+}
+
+int ResultsList::RemoveDuplicates() {
+  RowLocks locks(doc_);
+  if (!locks.Ok()) return 0;
+  RefreshLocked(false, false);  // every stored result has its row
+  std::unordered_map<const ResultEntry*, int> rowOf;
+  rowOf.reserve(static_cast<size_t>(ResultRows()));
+  for (int i = pendingEnd_; i < RowCount(); ++i) rowOf.emplace(rows_[static_cast<size_t>(i)].node->entry, i);
+  // From the head of the store, the oldest result: the first of each text stays.
+  std::unordered_set<std::string> seen;
+  std::vector<char> remove(rows_.size(), 0);
+  int removed = 0;
+  for (ResultEntry* e = doc_.results.Head(); e; e = e->next) {
+    if (seen.insert(e->variant->Text()).second) continue;
+    auto found = rowOf.find(e);
+    if (found == rowOf.end()) continue;
+    remove[static_cast<size_t>(found->second)] = 1;
+    ++removed;
+  }
+  if (removed == 0) return 0;
+  bool currentBest = false, previousBest = false;
+  for (int i = RowCount() - 1; i >= pendingEnd_; --i)
+    if (remove[static_cast<size_t>(i)]) RemoveData(i, currentBest, previousBest);
+  Compact(remove);
+  AfterRemoval(currentBest, previousBest);
+  return removed;
 }

@@ -74,7 +74,15 @@ class ResultsList {
     double fitness = 0.0;
     double allScore = 0.0;
     bool selected = false;
+    /// Worker rows: the formula and its element count when the values were
+    /// last taken (pending and result rows read their variant when drawn).
+    std::string workerText;
+    int workerSize = 0;
   };
+
+  /// The list's columns: the icon, the two fitness values, the element count
+  /// and the formula.
+  enum Column { kColumnIcon = 0, kColumnFitness, kColumnAllScore, kColumnSize, kColumnFormula, kColumnCount };
 
   /// Whether two rows show the same worker, pending variant or result (their
   /// positions may differ after rows were inserted or deleted).
@@ -120,6 +128,9 @@ class ResultsList {
   void RemoveBelow(double percent);
   /// Empties the pending list and the store.
   void ClearResults();
+  /// Removes every result whose formula reads the same as an older result's
+  /// (the oldest of each text stays). Returns how many were removed.
+  int RemoveDuplicates();
   /// Period icons of every result row from its entry's period mark.
   void UpdatePeriodIcons();
   /// A new or newly read document: no rows, default modes.

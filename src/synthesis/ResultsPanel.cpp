@@ -114,6 +114,9 @@ ResultsPanel::ResultsPanel(wxWindow* parent, wxWindowID id)
   list_->AppendColumn(wxEmptyString, wxLIST_FORMAT_CENTRE, 24);
   list_->AppendColumn(_("Fitness    "), wxLIST_FORMAT_RIGHT);
   list_->AppendColumn(_("Ef. Fitness"), wxLIST_FORMAT_RIGHT);
+  // The formula itself, so that the user need not click every row to read it.
+  list_->AppendColumn(_("Elements"), wxLIST_FORMAT_RIGHT);
+  list_->AppendColumn(_("Formula"), wxLIST_FORMAT_LEFT);
   leftSizer->Add(list_, 1, wxEXPAND | wxALL, 5);
   auto* positionRow = new wxBoxSizer(wxHORIZONTAL);
   position_ = new wxStaticText(left_, wxID_ANY, "0 / 100 ");
@@ -154,6 +157,8 @@ ResultsPanel::ResultsPanel(wxWindow* parent, wxWindowID id)
   list_->Bind(wxEVT_KEY_DOWN, &ResultsPanel::OnKeyDown, this);
   Bind(wxEVT_KEY_DOWN, &ResultsPanel::OnKeyDown, this);
   list_->Bind(wxEVT_SIZE, &ResultsPanel::OnListSize, this);
+  // The list draws its rows in a child window: the formula's tooltip follows the mouse there.
+  for (wxWindow* child : list_->GetChildren()) child->Bind(wxEVT_MOTION, &ResultsPanel::OnListMotion, this);
   splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &ResultsPanel::OnSashChanging, this);
   splitter_->Bind(wxEVT_SPLITTER_DOUBLECLICKED, &ResultsPanel::OnSashDoubleClick, this);
   splitter_->Bind(wxEVT_SIZE, &ResultsPanel::OnSplitterSize, this);
@@ -182,14 +187,23 @@ void ResultsPanel::SetWorkers(const ResultsList::Workers* workers) {
 void ResultsPanel::RecomputeSizes() {
   columnReserve_ = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + (GetSize().x - GetClientSize().x) + 40;
   int w = 0;
-  for (const wxString& text : {wxString("88.88888"), _("Ef. Fitness"), _("may be INF"), _("not ready")}) {
+  for (const wxString& text : {wxString("88.888888"), _("Ef. Fitness"), _("may be INF"), _("not ready")}) {
     int tw = 0, th = 0;
     list_->GetTextExtent(text, &tw, &th);
     if (text == _("Ef. Fitness")) tw += 5;
     w = std::max(w, tw);
   }
+  valueWidth_ = w + 12;
+  int sw = 0, sh = 0;
+  list_->GetTextExtent(_("Elements") + "  ", &sw, &sh);
+  sizeWidth_ = sw + 12;
+  // Room for a short formula besides the numbers.
+  int fw = 0, fh = 0;
+  list_->GetTextExtent("x*sin(x)+0.123456*cos(x)", &fw, &fh);
+  formulaMinWidth_ = fw;
   const wxSize min = list_->GetMinSize();
-  list_->SetMinSize(wxSize(std::max(min.x, columnReserve_ + 2 * w + 26), min.y));
+  list_->SetMinSize(
+      wxSize(std::max(min.x, columnReserve_ + 2 * valueWidth_ + sizeWidth_ + formulaMinWidth_), min.y));
 }
 
 // ---------------------------------------------------------------------------
@@ -295,6 +309,14 @@ void ResultsPanel::ClearResults() {
   if (!rows_) return;
   wxBusyCursor busy;
   Act([&] { rows_->ClearResults(); });
+}
+
+int ResultsPanel::RemoveDuplicates() {
+  if (!rows_) return 0;
+  wxBusyCursor busy;
+  int removed = 0;
+  Act([&] { removed = rows_->RemoveDuplicates(); });
+  return removed;
 }
 
 // ---------------------------------------------------------------------------
@@ -408,9 +430,34 @@ void ResultsPanel::OnKeyDown(wxKeyEvent& event) {
 
 void ResultsPanel::OnListSize(wxSizeEvent& event) {
   event.Skip();
-  const int width = std::max(20, (list_->GetClientSize().x - columnReserve_ - 2) / 2);
-  list_->SetColumnWidth(1, width);
-  list_->SetColumnWidth(2, width);
+  // The numbers keep the width they need; the formula takes the rest.
+  list_->SetColumnWidth(ResultsList::kColumnFitness, valueWidth_);
+  list_->SetColumnWidth(ResultsList::kColumnAllScore, valueWidth_);
+  list_->SetColumnWidth(ResultsList::kColumnSize, sizeWidth_);
+  const int rest = list_->GetClientSize().x - list_->GetColumnWidth(ResultsList::kColumnIcon) - 2 * valueWidth_ -
+                   sizeWidth_ - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) - 4;
+  list_->SetColumnWidth(ResultsList::kColumnFormula, std::max(60, rest));
+}
+
+void ResultsPanel::OnListMotion(wxMouseEvent& event) {
+  event.Skip();
+  auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+  // The column headings sit above the rows, at the top of the list.
+  if (!window || !rows_ || window->GetPosition().y <= 0) return;
+  // The list finds rows by the coordinates of the window that draws them.
+  const wxPoint at = event.GetPosition();
+  int flags = 0;
+  const long row = list_->HitTest(at, flags);
+  int formulaStart = 0;
+  for (int c = 0; c < ResultsList::kColumnFormula; ++c) formulaStart += list_->GetColumnWidth(c);
+  wxString tip;
+  if (row >= 0 && row < rows_->RowCount() && at.x >= formulaStart)
+    tip = wxString::FromUTF8(rows_->Text(static_cast<int>(row), ResultsList::kColumnFormula));
+  if (tip.empty()) {
+    if (window->GetToolTip()) window->UnsetToolTip();
+  } else if (window->GetToolTipText() != tip) {
+    window->SetToolTip(tip);
+  }
 }
 
 bool ResultsPanel::CorrectSash(int requested, int* corrected) {

@@ -65,6 +65,8 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   /// Removes every result with a fitness below `percent` %.
   void RemoveBelow(double percent);
   void ClearResults();
+  /// Removes the results whose formula an older result has; returns how many.
+  int RemoveDuplicates();
 
   /// Shows the details of `row` (-1: none) and plots it.
   void ShowDetails(int row) override;
@@ -123,6 +125,7 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   void OnColumnDrag(wxListEvent& event);
   void OnKeyDown(wxKeyEvent& event);
   void OnListSize(wxSizeEvent& event);
+  void OnListMotion(wxMouseEvent& event);
   void OnSashChanging(wxSplitterEvent& event);
   void OnSashDoubleClick(wxSplitterEvent& event);
   void OnSplitterSize(wxSizeEvent& event);
@@ -149,6 +152,9 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   bool resultCurveShown_ = false;
   PlotRect viewRect_;
   int columnReserve_ = 0;
+  int valueWidth_ = 0;       ///< each fitness column
+  int sizeWidth_ = 0;        ///< the element count
+  int formulaMinWidth_ = 0;  ///< the formula at the list's minimum width
   bool syncing_ = false;
   int scrollTo_ = -1;  ///< the row the model last asked to see, until Push
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <chrono>
+#include <set>
 #include <sstream>
 
 #include <wx/html/htmlwin.h>
@@ -99,7 +100,14 @@ TEST_F(ResultsPageTest, RowsOfWorkersPendingsAndResultsAndThePositionLabel) {
   Page()->RemoveBelow(50);
   EXPECT_EQ(list->GetItemCount(), 6);
   EXPECT_EQ(Cell(5, 1), "50.00000");
-  Command(ID_CLEAR_RESULTS);
+  // Clear asks first; No keeps everything.
+  std::string question, caption;
+  wxTEST_DIALOG(Command(ID_CLEAR_RESULTS), ExpectMessage(&question, &caption, wxID_NO));
+  EXPECT_EQ(question, "All 3 results and 1 pending variants will be removed.\nDo you want to continue?");
+  EXPECT_EQ(caption, "Confirmation");
+  EXPECT_EQ(doc.results.Count(), 3u);
+  EXPECT_EQ(list->GetItemCount(), 6);
+  wxTEST_DIALOG(Command(ID_CLEAR_RESULTS), ExpectMessage(nullptr, nullptr, wxID_YES));
   EXPECT_EQ(list->GetItemCount(), 2);
   EXPECT_EQ(doc.results.Count(), 0u);
   EXPECT_EQ(doc.pendings.Count(), 0u);
@@ -234,6 +242,55 @@ TEST_F(ResultsPageTest, TheRowSelectedByARefreshIsScrolledIntoView) {
   EXPECT_EQ(selected(), 200);
   EXPECT_EQ(Cell(200, 1), "90.00000");
   EXPECT_TRUE(inView(200)) << "top row " << list->GetTopItem();
+}
+
+// Every row shows its formula and size; the mouse over a formula gives its
+// full text; Remove Duplicates keeps the oldest of each text.
+TEST_F(ResultsPageTest, FormulasInTheListAndDuplicatesRemoved) {
+  frame->Notebook()->SetSelection(1);
+  Compiler compiler;
+  for (const char* text : {"x*sin(x)", "x+1", "x*sin(x)"})
+    ASSERT_NE(Page()->AddResult(*compiler.Compile(text, frame->Doc().variables)), nullptr);
+  wxListCtrl* list = Page()->List();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  ASSERT_EQ(list->GetColumnCount(), 5);
+  for (int c : {3, 4}) {
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(c, heading));
+    EXPECT_EQ(heading.GetText(), c == 3 ? "Elements" : "Formula");
+  }
+  std::multiset<wxString> formulas, sizes;
+  for (int i = 0; i < 3; ++i) {
+    formulas.insert(Cell(i, 4));
+    sizes.insert(Cell(i, 3));
+  }
+  EXPECT_EQ(formulas, (std::multiset<wxString>{"x*sin(x)", "x*sin(x)", "x+1"}));
+  EXPECT_EQ(sizes, (std::multiset<wxString>{"4", "4", "3"}));
+  EXPECT_GT(list->GetColumnWidth(4), list->GetColumnWidth(1));  // the formula takes the room
+
+  // The tooltip of the window that draws the rows follows the formula under the mouse.
+  wxRect rect;
+  ASSERT_TRUE(list->GetItemRect(0, rect));
+  int formulaX = 0;
+  for (int c = 0; c < 4; ++c) formulaX += list->GetColumnWidth(c);
+  const wxPoint inList(formulaX + 5, rect.y + rect.height / 2);
+  bool tipped = false;
+  for (wxWindow* child : list->GetChildren()) {
+    wxMouseEvent motion(wxEVT_MOTION);
+    motion.SetPosition(child->ScreenToClient(list->ClientToScreen(inList)));
+    motion.SetEventObject(child);
+    child->GetEventHandler()->ProcessEvent(motion);
+    if (child->GetToolTipText() == Cell(0, 4)) tipped = true;
+  }
+  EXPECT_TRUE(tipped);
+
+  Command(ID_REMOVE_DUPLICATES);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  std::vector<std::uint32_t> ids;
+  for (ResultEntry* e = frame->Doc().results.Head(); e; e = e->next) ids.push_back(e->id);
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(frame->IsModified());
 }
 
 TEST_F(ResultsPageTest, StatisticsFigures) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "expr/Compiler.h"
 #include "support/CaptureReporter.h"
 #include "synthesis/ResultsList.h"
 
@@ -172,6 +173,37 @@ TEST_F(ResultsListTest, RemoveBelowFiftyAndRemoveSelected) {
   list.SetSortByFitness(false);
   list.RemoveBelow(60);
   EXPECT_EQ(Column(1), (std::vector<std::string>{"70.00000"}));
+}
+
+// The formula and its size are in the list; results that read the same as
+// an older one go, the oldest of each text stays wherever the rows are.
+TEST_F(ResultsListTest, FormulaColumnsAndDuplicatesRemoved) {
+  Compiler compiler;
+  const struct {
+    const char* text;
+    double fitness;
+  } stored[] = {{"x*sin(x)", 0.5}, {"x+1", 0.9}, {"x*sin(x)", 0.8}, {"x*sin(x)", 0.5}, {"x+1", 0.2}, {"x", 0.1}};
+  for (const auto& r : stored) {
+    auto v = Judged(r.fitness);
+    v->Setup(nullptr, &doc.variables, -1, 0, 0.01, compiler.Compile(r.text, doc.variables).get(), false);
+    doc.results.Append(std::move(v));
+  }
+  AddPending(0.3);  // no tree: no formula to show
+  list.Refresh(true, false);
+  EXPECT_EQ(Column(ResultsList::kColumnFormula),
+            (std::vector<std::string>{"", "x+1", "x*sin(x)", "x*sin(x)", "x*sin(x)", "x+1", "x"}));
+  EXPECT_EQ(Column(ResultsList::kColumnSize), (std::vector<std::string>{"", "3", "4", "4", "4", "3", "1"}));
+  // The best x*sin(x) is a younger copy: it goes although it is on top.
+  EXPECT_EQ(list.RemoveDuplicates(), 3);
+  EXPECT_EQ(Column(ResultsList::kColumnFormula), (std::vector<std::string>{"", "x+1", "x*sin(x)", "x"}));
+  std::vector<std::uint32_t> ids;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) ids.push_back(e->id);
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 6}));
+  EXPECT_DOUBLE_EQ(doc.results.currentBest, 0.9);
+  EXPECT_EQ(list.Tree().Size(), 3);
+  EXPECT_TRUE(list.Modified());
+  EXPECT_EQ(doc.pendings.Count(), 1u);  // pending variants are not results
+  EXPECT_EQ(list.RemoveDuplicates(), 0);
 }
 
 TEST_F(ResultsListTest, ClearEmptiesPendingsAndResults) {
