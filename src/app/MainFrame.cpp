@@ -210,6 +210,8 @@ void MainFrame::StartSynthesis() {
   }
   results_->Refresh(false, false);
   results_->UpdatePeriodIcons();
+  // Something to look at from the first moment: the best result, or a worker.
+  results_->SelectIfNone();
   running_ = controller_.Running();
   if (!running_) return;
   statStale_ = true;

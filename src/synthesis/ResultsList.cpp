@@ -454,6 +454,21 @@ void ResultsList::GoToBest() {
   followedNode_ = m;
 }
 
+void ResultsList::SelectIfNone() {
+  if (selectedRow_ >= 0 && selectedRow_ < RowCount()) return;
+  int row = RowCount() > 0 ? 0 : -1;
+  if (tree_.Size() > 0) {
+    RowLocks locks(doc_);  // the best's position in the store
+    if (!locks.Ok()) return;
+    const int best = BestRow(tree_.Last());
+    if (best >= 0) row = best;
+  }
+  if (row < 0) return;
+  DeselectAll();
+  SelectOnly(row, true);
+  Show(row);
+}
+
 void ResultsList::SetSortByFitness(bool on) {
   if (sortByFitness_ == on) return;
   sortByFitness_ = on;

@@ -115,6 +115,9 @@ class ResultsList {
   void Resort();
   /// Selects the best result.
   void GoToBest();
+  /// When no row is selected: selects the best result, or else the first
+  /// row (a worker's at the start of a run), so that details show.
+  void SelectIfNone();
   /// Both change the mode only when it differs and then mark the list modified.
   void SetSortByFitness(bool on);
   void SetFollowBest(bool on);

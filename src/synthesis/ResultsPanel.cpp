@@ -265,6 +265,10 @@ void ResultsPanel::GoToBest() {
   if (rows_) Act([&] { rows_->GoToBest(); });
 }
 
+void ResultsPanel::SelectIfNone() {
+  if (rows_) Act([&] { rows_->SelectIfNone(); });
+}
+
 void ResultsPanel::Refresh(bool full, bool pendingsChanged) {
   if (!rows_) return;
   Pull();

@@ -51,6 +51,8 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   bool FollowBest() const;
   /// Selects the best result.
   void GoToBest();
+  /// Selects the best result, or the first row, when no row is selected.
+  void SelectIfNone();
 
   /// Brings the rows up to date: all of them anew when `full`, else only what
   /// changed; `pendingsChanged` when the pending variants changed.

@@ -318,11 +318,17 @@ TEST_F(ResultsPageTest, StartStopAndStartAgainTakesThePendingVariantsFirst) {
   EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_PARAMETERS));
   EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_STOP));
   const ResultsList& rows = Page()->Rows();
+  // Nothing was selected: the first worker's row is, and its details show
+  // once it has a variant.
+  EXPECT_EQ(rows.SelectedRow(), 0);
+  EXPECT_EQ(Page()->List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
   // Both workers have a variant to show.
   ASSERT_TRUE(WaitFor([&] {
     return rows.WorkerRows() == 2 && rows.RowAt(0).fitness > 0 && rows.RowAt(1).fitness > 0;
   }));
   EXPECT_EQ(rows.RowAt(0).icon, kIconWorker);
+  EXPECT_TRUE(WaitFor([&] { return !Page()->ExpressionText().empty(); }));
+  EXPECT_NE(Page()->FiniteText(), "-");
 
   EXPECT_TRUE(frame->Running());
   Command(ID_STOP);
