@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libsleef-dev libeigen3-dev
   xvfb xauth x11-apps x11-utils xdotool
-  gettext locales
+  gettext locales librsvg2-bin
   python3-numpy
   clang libclang-rt-14-dev
 )

@@ -163,7 +163,7 @@ bool Application::OnCmdLineParsed(wxCmdLineParser& parser) {
 
 void Application::RegisterFileTypeFromCommandLine(bool reg) {
   const FileTypePlaces places = FileTypePlaces::FromEnvironment(
-      wxStandardPaths::Get().GetExecutablePath().utf8_string(), ProjectFileIconXpm());
+      wxStandardPaths::Get().GetExecutablePath().utf8_string(), ProjectFileIconXpm(), AppIconSvg());
   RegisterFileType(reg, false, places, [] {
     return wxMessageBox(_("Extension 'flx' is registered to other application executable.\n"
                           "Register 'flx' file type to this 'Formulon Zizi' application?"),

@@ -206,8 +206,8 @@ std::string DesktopEntryText(const std::string& executable, const std::string& i
          kProjectMimeType + ";\n";
 }
 
-FileTypePlaces FileTypePlaces::FromEnvironment(const std::string& executable,
-                                               const std::string& iconXpm) {
+FileTypePlaces FileTypePlaces::FromEnvironment(const std::string& executable, const std::string& iconXpm,
+                                               const std::string& appIconSvg) {
   FileTypePlaces p;
   const std::string home = Env("HOME");
   p.dataHome = Env("XDG_DATA_HOME");
@@ -216,6 +216,7 @@ FileTypePlaces FileTypePlaces::FromEnvironment(const std::string& executable,
   if (p.configHome.empty() || p.configHome[0] != '/') p.configHome = home + "/.config";
   p.executable = executable;
   p.iconXpm = iconXpm;
+  p.appIconSvg = appIconSvg;
   return p;
 }
 
@@ -228,6 +229,8 @@ std::string FileTypePlaces::DesktopEntryPath() const {
 std::string FileTypePlaces::IconPath() const {
   return dataHome + "/icons/hicolor/32x32/mimetypes/application-x-formulon-project.xpm";
 }
+std::string FileTypePlaces::AppIconPath() const { return dataHome + "/icons/hicolor/scalable/apps/formulon-zizi.svg"; }
+std::string FileTypePlaces::AppIconName() const { return appIconSvg.empty() ? std::string() : "formulon-zizi"; }
 std::string FileTypePlaces::MimeAppsPath() const { return configHome + "/mimeapps.list"; }
 
 std::string DesktopExecLine(const std::string& executable) {
@@ -264,8 +267,9 @@ FileTypeState ProbeFileType(const FileTypePlaces& places) {
     return FileTypeState::None;
   if (exec != DesktopExecLine(places.executable)) return FileTypeState::OwnedByOther;
   const bool iconOurs = FileHolds(places.IconPath(), places.iconXpm) &&
+                        (places.appIconSvg.empty() || FileHolds(places.AppIconPath(), places.appIconSvg)) &&
                         FileHolds(places.MimePackagePath(), MimePackageText()) &&
-                        entry == DesktopEntryText(places.executable);
+                        entry == DesktopEntryText(places.executable, places.AppIconName());
   return iconOurs ? FileTypeState::Ours : FileTypeState::None;
 }
 
@@ -275,8 +279,9 @@ void RegisterFileType(bool reg, bool force, const FileTypePlaces& places,
   if (!reg) {
     if (state == FileTypeState::OwnedByOther) return;
     RemoveIfHolds(places.MimePackagePath(), MimePackageText());
-    RemoveIfHolds(places.DesktopEntryPath(), DesktopEntryText(places.executable));
+    RemoveIfHolds(places.DesktopEntryPath(), DesktopEntryText(places.executable, places.AppIconName()));
     RemoveIfHolds(places.IconPath(), places.iconXpm);
+    if (!places.appIconSvg.empty()) RemoveIfHolds(places.AppIconPath(), places.appIconSvg);
     EditMimeApps(places.MimeAppsPath(), "", kDesktopEntryName);
     UpdateDatabases(places);
     return;
@@ -292,12 +297,17 @@ void RegisterFileType(bool reg, bool force, const FileTypePlaces& places,
   // The application and its open command.
   if (!MakeDirs(DirOf(places.DesktopEntryPath())))
     Error(TR_NOOP("Can't create '%s' registry key"), "Formulon Zizi");
-  else if (!WriteFileAtomically(places.DesktopEntryPath(), DesktopEntryText(places.executable)))
+  else if (!WriteFileAtomically(places.DesktopEntryPath(),
+                                DesktopEntryText(places.executable, places.AppIconName())))
     Error(TR_NOOP("Can't set registry value for '%s' key"), "open");
   // The project file's icon.
   if (!MakeDirs(DirOf(places.IconPath())))
     Error(TR_NOOP("Can't create '%s' registry key"), "DefaultIcon");
   else if (!WriteFileAtomically(places.IconPath(), places.iconXpm))
     Error(TR_NOOP("Can't set registry value for '%s' key"), "DefaultIcon");
+  // The application's icon, which the desktop entry names.
+  if (!places.appIconSvg.empty() &&
+      (!MakeDirs(DirOf(places.AppIconPath())) || !WriteFileAtomically(places.AppIconPath(), places.appIconSvg)))
+    Error(TR_NOOP("Can't set registry value for '%s' key"), "Icon");
   UpdateDatabases(places);
 }

@@ -14,13 +14,21 @@ struct FileTypePlaces {
   std::string configHome;  ///< $XDG_CONFIG_HOME, by default ~/.config
   std::string executable;  ///< full path of the program that opens the files
   std::string iconXpm;     ///< text of the project-file icon (an XPM file)
+  /// Text of the application icon (an SVG file); when given, the desktop
+  /// entry names it ("Icon=formulon-zizi") and it is installed beside the
+  /// project-file icon.
+  std::string appIconSvg;
 
   /// The places of the current user, from the environment.
-  static FileTypePlaces FromEnvironment(const std::string& executable, const std::string& iconXpm);
+  static FileTypePlaces FromEnvironment(const std::string& executable, const std::string& iconXpm,
+                                        const std::string& appIconSvg = std::string());
 
   std::string MimePackagePath() const;  ///< dataHome/mime/packages/formulon-zizi.xml
   std::string DesktopEntryPath() const; ///< dataHome/applications/formulon-zizi.desktop
   std::string IconPath() const;         ///< the icon under dataHome/icons/hicolor
+  std::string AppIconPath() const;      ///< dataHome/icons/hicolor/scalable/apps/formulon-zizi.svg
+  /// The icon name of the desktop entry: "formulon-zizi" with an application icon, else none.
+  std::string AppIconName() const;
   std::string MimeAppsPath() const;     ///< configHome/mimeapps.list
 };
 

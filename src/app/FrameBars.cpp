@@ -30,6 +30,8 @@ void FileStart(wxMenu* file) {
 
 wxMenu* HelpMenu() {
   auto* help = new wxMenu;
+  Item(help, ID_HELP_CONTENTS, _("&Contents\tF1"), _("Shows the user guide"));
+  help->AppendSeparator();
   Item(help, wxID_ABOUT, _("&About..."), _("Displays the programm information and copyright"));
   return help;
 }
@@ -44,11 +46,11 @@ wxMenuBar* CreateDocumentMenuBar(wxMenu** recent) {
   Item(file, wxID_CLOSE, _("&Close Project"), _("Closes the project"));
   file->AppendSeparator();
   Item(file, wxID_SAVE, _("&Save Project\tCtrl+S"), _("Saves the project"), "design/FileSave.xpm");
-  Item(file, wxID_SAVEAS, _("Save Project &As..."), _("Saves the project with a new name"));
+  Item(file, wxID_SAVEAS, _("Save Project &As...\tCtrl+Shift+S"), _("Saves the project with a new name"));
   file->AppendSeparator();
-  Item(file, ID_IMPORT_POINTS, _("&Import Input Points Data"),
+  Item(file, ID_IMPORT_POINTS, _("&Import Input Points Data..."),
        _("Imports input points data from a file"));
-  Item(file, ID_EXPORT_POINTS, _("&Export Input Points Data"),
+  Item(file, ID_EXPORT_POINTS, _("&Export Input Points Data..."),
        _("Exports input points data to a file"));
   file->AppendSeparator();
   *recent = new wxMenu;

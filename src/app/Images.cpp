@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <wx/bmpbndl.h>
+
 #include "design/App.xpm"
 #include "design/CheckMark.xpm"
 #include "design/FileNew.xpm"
@@ -57,6 +59,28 @@ wxImageList* CreateTabImages() {
 }
 
 wxIcon AppIcon() { return wxIcon(App_xpm); }
+
+std::string AppIconSvg() {
+  return
+#include "AppIconSvg.inc"
+      ;
+}
+
+wxIconBundle AppIcons() {
+  wxIconBundle icons;
+#ifdef wxHAS_SVG
+  const std::string svg = AppIconSvg();
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const wxBitmapBundle drawing = wxBitmapBundle::FromSVG(svg.c_str(), wxSize(size, size));
+    if (!drawing.IsOk()) break;
+    wxIcon icon;
+    icon.CopyFromBitmap(drawing.GetBitmap(wxSize(size, size)));
+    if (icon.IsOk()) icons.AddIcon(icon);
+  }
+#endif
+  if (icons.IsEmpty()) icons.AddIcon(AppIcon());
+  return icons;
+}
 
 std::string ProjectFileIconXpm() {
   // The header line gives width, height and the number of colours; the array

@@ -5,6 +5,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/icon.h>
+#include <wx/iconbndl.h>
 #include <wx/imaglist.h>
 
 /// The 16 × 16 tool or menu image named `name` ("design/FileNew.xpm" and the
@@ -21,6 +22,11 @@ wxImageList* CreateTabImages();
 
 /// The application icon ("app").
 wxIcon AppIcon();
+/// The application icon in the sizes a desktop asks for, rendered from its
+/// SVG drawing (the pixel icon when SVG cannot be rendered).
+wxIconBundle AppIcons();
+/// The text of the application icon's SVG drawing (design/formulon-zizi.svg).
+std::string AppIconSvg();
 
 /// The project-file icon as the text of an XPM file, for the desktop's icon theme.
 std::string ProjectFileIconXpm();

@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/busyinfo.h>
+#include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -13,6 +14,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
 #include "app/AboutDialog.h"
@@ -40,6 +42,8 @@
 namespace {
 
 constexpr int kGoalPage = 0;
+/// The share of the screen the window takes at its first start.
+constexpr double kFirstSizeFraction = 0.8;
 constexpr int kResultsPage = 1;
 constexpr int kStatisticsPage = 2;
 
@@ -76,7 +80,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
   Create(parent, id, title, pos, size, style, "frame");
   RestoreGeometry();
   BuildLayout();
-  SetIcon(AppIcon());
+  SetIcons(AppIcons());
 
   notebook_->AssignImageList(CreateTabImages());
   for (int i = 0; i < 3; ++i) notebook_->SetPageImage(static_cast<size_t>(i), i);
@@ -111,6 +115,16 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
   wxMenuBar* noDocMenuBar = CreateNoDocumentMenuBar(&noDocRecent);
 
   BindCommands();
+  // The zoom keys of the main keyboard, besides the keypad's that the menu
+  // shows: Ctrl++ (with or without Shift), Ctrl+- and Ctrl+0.
+  wxAcceleratorEntry keys[] = {
+      wxAcceleratorEntry(wxACCEL_CTRL, '+', ID_ZOOM_IN),
+      wxAcceleratorEntry(wxACCEL_CTRL, '=', ID_ZOOM_IN),
+      wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, '=', ID_ZOOM_IN),
+      wxAcceleratorEntry(wxACCEL_CTRL, '-', ID_ZOOM_OUT),
+      wxAcceleratorEntry(wxACCEL_CTRL, '0', ID_ZOOM_ENTIRE),
+  };
+  SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(sizeof keys / sizeof keys[0]), keys));
   SetupDocument(true, false, _("Formulon project files (*.flx)|*.flx"), "flx", noDocMenuBar,
                 noDocRecent, noDocToolBar);
 }
@@ -162,6 +176,7 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ExportPoints(); }, ID_EXPORT_POINTS);
   Bind(wxEVT_MENU, &MainFrame::OnSettings, this, ID_SETTINGS);
   Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
+  Bind(wxEVT_MENU, &MainFrame::OnHelpContents, this, ID_HELP_CONTENTS);
 
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocument, this, wxID_CLOSE);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateSave, this, wxID_SAVE);
@@ -343,8 +358,11 @@ void MainFrame::RestoreGeometry() {
   NumericLocaleGuard numbers;
   ConfigGroup group(*config, "FrameInfo");
   const wxSize screen = ScreenSize();
-  const double widthF = ReadFraction(*config, "WidthF");
-  const double heightF = ReadFraction(*config, "HeightF");
+  // Without a saved size (the first start) the window takes most of the
+  // screen rather than its minimum size, where the grid shows a few rows.
+  const bool saved = config->HasEntry("WidthF") && config->HasEntry("HeightF");
+  const double widthF = saved ? ReadFraction(*config, "WidthF") : kFirstSizeFraction;
+  const double heightF = saved ? ReadFraction(*config, "HeightF") : kFirstSizeFraction;
   const wxSize now = GetSize();
   const wxSize size(RestoredExtent(now.x, widthF, screen.x), RestoredExtent(now.y, heightF, screen.y));
   SetSize(size);
@@ -370,6 +388,8 @@ void MainFrame::OnCloseProject(wxCommandEvent&) { CloseDocument(); }
 void MainFrame::OnExit(wxCommandEvent&) { Close(false); }
 
 void MainFrame::OnZoom(wxCommandEvent& event) {
+  // The keys of the accelerator table reach here even where the menu item is disabled.
+  if (!ZoomAllowed()) return;
   PlotCtrl* plot = ZoomTarget();
   switch (event.GetId()) {
     case ID_ZOOM_IN:
@@ -479,6 +499,20 @@ void MainFrame::OnSettings(wxCommandEvent&) {
   }
 }
 
+void MainFrame::OnHelpContents(wxCommandEvent&) {
+  if (guide_) {
+    guide_->Raise();
+    return;
+  }
+  const wxString page = GuideWindow::FindGuide(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+  if (page.empty()) {
+    wxLogError(_("The user guide is not installed with the program (doc/guide.html)."));
+    return;
+  }
+  guide_ = new GuideWindow(this, page);
+  guide_->Show();
+}
+
 void MainFrame::OnAbout(wxCommandEvent&) {
   AboutDialog dialog(this, ID_ABOUT_DIALOG, _("About Formulon Zizi"), wxDefaultPosition,
                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
@@ -524,10 +558,12 @@ void MainFrame::OnUpdateDocumentIdle(wxUpdateUIEvent& event) {
   event.Enable(DocumentState() == 1 && !running_);
 }
 
-void MainFrame::OnUpdateZoom(wxUpdateUIEvent& event) {
+bool MainFrame::ZoomAllowed() const {
   const int page = notebook_->GetSelection();
-  event.Enable(page == kResultsPage || (page == kGoalPage && !running_));
+  return DocumentState() == 1 && (page == kResultsPage || (page == kGoalPage && !running_));
 }
+
+void MainFrame::OnUpdateZoom(wxUpdateUIEvent& event) { event.Enable(ZoomAllowed()); }
 
 void MainFrame::OnUpdateStart(wxUpdateUIEvent& event) {
   event.Enable(DocumentState() == 1 && !running_);

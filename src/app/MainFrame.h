@@ -4,8 +4,10 @@
 #include <memory>
 
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "app/DocumentFrame.h"
+#include "app/GuideWindow.h"
 #include "document/Document.h"
 #include "synthesis/SynthesisController.h"
 
@@ -103,6 +105,10 @@ class MainFrame : public DocumentFrame {
   void AfterRun();
   void OnSettings(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
+  void OnHelpContents(wxCommandEvent& event);
+  /// The zoom commands' rule: a project is shown, and the Results page is
+  /// selected, or the Goal page while no run goes on.
+  bool ZoomAllowed() const;
   void OnParameters(wxCommandEvent& event);
   void OnAddVariant(wxCommandEvent& event);
 
@@ -142,6 +148,7 @@ class MainFrame : public DocumentFrame {
   bool goalCurveStale_ = false;
   int guard_ = 0;
   double removeThreshold_ = 0.0;
+  wxWeakRef<GuideWindow> guide_;  ///< the user guide while its window is open
   wxSize normalSize_;
   bool maximized_ = false;
   wxWindow* focusWindow_ = nullptr;

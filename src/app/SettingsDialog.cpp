@@ -171,6 +171,6 @@ bool SettingsDialog::Accept() {
 
 void SettingsDialog::OnRegister(wxCommandEvent&) {
   const FileTypePlaces places = FileTypePlaces::FromEnvironment(
-      wxStandardPaths::Get().GetExecutablePath().utf8_string(), ProjectFileIconXpm());
+      wxStandardPaths::Get().GetExecutablePath().utf8_string(), ProjectFileIconXpm(), AppIconSvg());
   RegisterFileType(true, true, places, nullptr);
 }

@@ -37,6 +37,7 @@ class FileTypeTest : public ::testing::Test {
     places.configHome = root + "/config";
     places.executable = "/opt/formulon zizi/bin/formulon-zizi";
     places.iconXpm = "/* XPM */\nicon\n";
+    places.appIconSvg = "<svg>app</svg>\n";
   }
   // Counts the questions; answers with `answer`.
   std::function<bool()> Ask(bool answer) {
@@ -65,12 +66,17 @@ TEST_F(FileTypeTest, RegistersAndUnregisters) {
   EXPECT_EQ(Read(places.IconPath()), places.iconXpm);
   EXPECT_NE(Read(places.MimeAppsPath()).find("application/x-formulon-project=formulon-zizi.desktop;"),
             std::string::npos);
+  // The desktop entry names the application's icon, which is in the icon theme.
+  EXPECT_NE(Read(places.DesktopEntryPath()).find("\nIcon=formulon-zizi\n"), std::string::npos);
+  EXPECT_EQ(places.AppIconPath(), places.dataHome + "/icons/hicolor/scalable/apps/formulon-zizi.svg");
+  EXPECT_EQ(Read(places.AppIconPath()), places.appIconSvg);
 
   RegisterFileType(false, false, places, Ask(true));
   EXPECT_EQ(ProbeFileType(places), FileTypeState::None);
   EXPECT_FALSE(Exists(places.MimePackagePath()));
   EXPECT_FALSE(Exists(places.DesktopEntryPath()));
   EXPECT_FALSE(Exists(places.IconPath()));
+  EXPECT_FALSE(Exists(places.AppIconPath()));
   EXPECT_EQ(Read(places.MimeAppsPath()).find("x-formulon-project"), std::string::npos);
 }
 
@@ -130,7 +136,8 @@ TEST_F(FileTypeTest, UnwritablePlacesAreReportedStepByStep) {
   EXPECT_EQ(log.Texts(LogLevel::Error),
             (std::vector<std::string>{"Can't create '.flx' registry key",
                                       "Can't create 'Formulon Zizi' registry key",
-                                      "Can't create 'DefaultIcon' registry key"}));
+                                      "Can't create 'DefaultIcon' registry key",
+                                      "Can't set registry value for 'Icon' key"}));
 }
 
 TEST(DesktopExecLine, QuotesAndEscapes) {

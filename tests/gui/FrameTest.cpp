@@ -1,7 +1,10 @@
+#include <wx/html/htmlwin.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "FrameFixture.h"
 #include "GuiTest.h"
@@ -10,7 +13,9 @@
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
 #include "app/GetFitness.h"
+#include "app/GuideWindow.h"
 #include "app/MainFrame.h"
+#include "goal/GoalPanel.h"
 #include "plot/PlotCtrl.h"
 #include "synthesis/ResultsPanel.h"
 
@@ -209,6 +214,63 @@ TEST_F(FrameTest, RemovalThresholdIsRememberedWithinTheRun) {
   wxTEST_DIALOG(Command(ID_REMOVE_BELOW), wxExpectModal<GetFitness>("3", &shown));
   EXPECT_EQ(shown, "12.5");
   EXPECT_EQ(frame->RemoveThreshold(), 3.0);
+}
+
+// Desktop habits: Save As on Ctrl+Shift+S, "..." on commands that open a
+// dialog, the guide on F1, the zoom keys of the main keyboard.
+TEST_F(FrameTest, DesktopKeysAndTheUserGuide) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  EXPECT_EQ(bar->FindItem(wxID_SAVEAS)->GetItemLabel(), "Save Project &As...\tCtrl+Shift+S");
+  EXPECT_EQ(bar->FindItem(ID_IMPORT_POINTS)->GetItemLabel(), "&Import Input Points Data...");
+  EXPECT_EQ(bar->FindItem(ID_EXPORT_POINTS)->GetItemLabel(), "&Export Input Points Data...");
+  ASSERT_NE(bar->FindItem(ID_HELP_CONTENTS), nullptr);
+  EXPECT_EQ(bar->FindItem(ID_HELP_CONTENTS)->GetItemLabel(), "&Contents\tF1");
+  frame->CloseDocument();
+  ASSERT_EQ(frame->DocumentState(), 2);
+  EXPECT_NE(frame->GetMenuBar()->FindItem(ID_HELP_CONTENTS), nullptr);  // also without a project
+  Command(wxID_NEW);
+  ASSERT_EQ(frame->DocumentState(), 1);
+
+  // The guide opens in a window of its own, once.
+  auto guides = [] {
+    int n = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (dynamic_cast<GuideWindow*>(w)) ++n;
+    return n;
+  };
+  Command(ID_HELP_CONTENTS);
+  Command(ID_HELP_CONTENTS);
+  Pump(50);
+  EXPECT_EQ(guides(), 1);
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* guide = dynamic_cast<GuideWindow*>(w)) {
+      EXPECT_NE(guide->Html()->ToText().Find("Number of Threads"), wxNOT_FOUND);
+      EXPECT_NE(guide->Html()->ToText().Find("Search methods"), wxNOT_FOUND);
+      guide->Close();
+    }
+  Pump(50);
+  EXPECT_EQ(guides(), 0);
+
+  // Ctrl+= (Ctrl++ without Shift) zooms the Goal page's plot in.
+  PlotCtrl* plot = frame->Goal()->Plot();
+  const double width = plot->GetView().width;
+  frame->Raise();
+  plot->SetFocus();
+  Pump(20);
+  wxUIActionSimulator keys;
+  keys.Char('=', wxMOD_CONTROL);
+  Pump(50);
+  EXPECT_LT(plot->GetView().width, width);
+}
+
+// At its first start the window takes most of the screen, not its minimum size.
+TEST_F(FrameTest, TheFirstStartFillsMostOfTheScreen) {
+  const int screenX = wxSystemSettings::GetMetric(wxSYS_SCREEN_X);
+  const int screenY = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y);
+  EXPECT_GE(frame->GetSize().x, screenX * 3 / 4);
+  EXPECT_GE(frame->GetSize().y, screenY * 3 / 4);
+  EXPECT_LE(frame->GetSize().x, screenX);
+  EXPECT_LE(frame->GetSize().y, screenY);
 }
 
 TEST_F(FrameTest, GeometrySurvivesARestart) {

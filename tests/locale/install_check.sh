@@ -14,6 +14,8 @@ if [ -f "$tmp/manifest.keep" ]; then cp "$tmp/manifest.keep" "$build/install_man
 expected="bin/formulon-cli
 bin/formulon-zizi
 share/applications/formulon-zizi.desktop
+share/formulon-zizi/guide.html
+share/icons/hicolor/scalable/apps/formulon-zizi.svg
 share/locale/ru/LC_MESSAGES/formulon-line-wx.mo
 share/locale/ru/LC_MESSAGES/formulon-line.mo
 share/mime/packages/formulon-zizi.xml"
