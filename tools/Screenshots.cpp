@@ -26,6 +26,7 @@
 #include "app/CommandIds.h"
 #include "app/DoubleValidator.h"
 #include "app/GetFitness.h"
+#include "app/GuideWindow.h"
 #include "app/Locales.h"
 #include "app/MainFrame.h"
 #include "app/ParamsDialog.h"
@@ -205,6 +206,15 @@ class ShotApp : public wxApp {
     {
       AboutDialog dialog(frame, ID_ABOUT_DIALOG, _("About Formulon Zizi"));
       ShowAndCapture(dialog, [&] { Capture(&dialog, out_ + "/about.png"); });
+    }
+    const wxString guidePage =
+        GuideWindow::FindGuide(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    if (!guidePage.empty()) {
+      auto* guide = new GuideWindow(frame, guidePage);
+      guide->Show();
+      Settle(500);
+      Capture(guide, out_ + "/guide.png");
+      guide->Destroy();
     }
     frame->Destroy();
     ExitMainLoop();

@@ -206,7 +206,13 @@ void MainFrame::BindCommands() {
 void MainFrame::AbortSynthesis() {
   timer_.Stop();
   controller_.Abort();
+  if (running_) ClearRunStatus();
   running_ = false;
+}
+
+void MainFrame::ClearRunStatus() {
+  // What the start said about the run (how many threads run) is over with it.
+  if (GetStatusBar()) SetStatusText(wxEmptyString);
 }
 
 void MainFrame::StartSynthesis() {
@@ -258,6 +264,7 @@ void MainFrame::StopSynthesis() {
 
 void MainFrame::AfterRun() {
   running_ = false;
+  ClearRunStatus();
   timer_.Stop();
   stat_->BuildReport();
   statStale_ = notebook_->GetSelection() != kStatisticsPage;

@@ -106,6 +106,8 @@ class MainFrame : public DocumentFrame {
   void OnSettings(wxCommandEvent& event);
   void OnAbout(wxCommandEvent& event);
   void OnHelpContents(wxCommandEvent& event);
+  /// Empties the status bar's message of the run that ended.
+  void ClearRunStatus();
   /// The zoom commands' rule: a project is shown, and the Results page is
   /// selected, or the Goal page while no run goes on.
   bool ZoomAllowed() const;
