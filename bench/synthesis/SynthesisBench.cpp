@@ -83,6 +83,38 @@ BENCHMARK(BM_Workers)
     ->ArgNames({"goal", "workers", "reuse"})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The evolutionary method with 1 and 2 workers on x^3+x^2+x, 100 points:
+// trials per second, which should double with the second worker on an idle
+// machine (the workers share nothing but locks taken every 200 ms).
+void BM_EvolutionWorkers(benchmark::State& state) {
+  Quiet quiet;
+  Reporter* previous = SetReporter(&quiet);
+  ThRTable::RestartAll();
+  std::uint64_t processed = 0, evaluations = 0, computed = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    Document doc;
+    SetGoal(doc, 0, 100);
+    doc.params.threadCount = static_cast<std::int32_t>(state.range(0));
+    doc.params.lowPriority = 0;
+    doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    SynthesisController controller(doc);
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
+    const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
+    if (!controller.Start()) state.SkipWithError("synthesis did not start");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    controller.Stop();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    processed += doc.stats.currentStats.processed;
+    evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
+    computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
+  }
+  SetRates(state, processed, evaluations, computed, seconds);
+  SetReporter(previous);
+}
+BENCHMARK(BM_EvolutionWorkers)->Arg(1)->Arg(2)->ArgName("workers")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 // One worker making a fixed number of trials from a fixed seed in one round
 // (where a round ends depends on the clock): the same work on every run, so
 // that two builds compare exactly. Timed by the thread's processor time, which

@@ -7,11 +7,11 @@
 
 #include "expr/Element.h"
 
-void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y) {
+void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit) {
   x_.clear();
   y_.clear();
   const std::size_t n = std::min(x.size(), y.size());
-  const std::size_t m = std::min(n, kMaxPoints);
+  const std::size_t m = std::min(n, limit);
   for (std::size_t i = 0; i < m; ++i) {
     // Evenly thinned, first and last kept.
     const std::size_t j = m > 1 ? i * (n - 1) / (m - 1) : 0;

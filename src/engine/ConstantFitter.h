@@ -19,8 +19,9 @@ class ConstantFitter {
   /// Largest tree fitted, in elements; larger ones are left as they are.
   static constexpr int kMaxElements = 400;
 
-  /// The points to fit to (the same count of x and y).
-  void SetPoints(const std::vector<double>& x, const std::vector<double>& y);
+  /// The points to fit to (the same count of x and y), evenly thinned to
+  /// `limit` points.
+  void SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit = kMaxPoints);
 
   /// Adjusts the constants of the tree under `root` in place, for at most
   /// `iterations` steps, and returns true when it lowered the squared error.

@@ -19,6 +19,8 @@ constexpr int kFitIterations = 10;
 // sown anew around its best.
 constexpr std::uint64_t kStallPerIndividual = 60;
 constexpr int kMaxInitialDepth = 4;
+// Intervals between goal points at which a formula must stay calm.
+constexpr std::size_t kBetweenIntervals = 200;
 
 // Relative weights of the operations in new trees: the arithmetic and the
 // common functions first, the rarely useful ones seldom.
@@ -59,7 +61,7 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
   x.insert(x.end(), f_.goal.additionalX.begin(), f_.goal.additionalX.end());
   y.insert(y.end(), f_.goal.additionalY.begin(), f_.goal.additionalY.end());
   fitter_.SetPoints(x, y);
-  // Halfway between neighbouring goal points a formula stays within its own
+  // Between neighbouring goal points a formula stays within its own
   // values at the two points, widened by a fifth of the goal's y range:
   // smooth curves do, a fast wave that only meets the points does not.
   const std::vector<double>& gx = f_.goal.x;
@@ -69,14 +71,22 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
     yMax = std::max(yMax, v);
   }
   betweenMargin_ = 0.2 * (yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0));
-  std::vector<double> points;  // x0, halfway, x1, halfway, ...
-  for (std::size_t i = 0; i + 1 < gx.size() && 2 * gx.size() <= ConstantFitter::kMaxPoints; ++i) {
+  // At most kBetweenIntervals intervals, evenly chosen: x0, a point between, x1 each.
+  std::vector<double> points;
+  const std::size_t intervals = gx.size() > 1 ? gx.size() - 1 : 0;
+  const std::size_t used = std::min(intervals, kBetweenIntervals);
+  for (std::size_t k = 0; k < used; ++k) {
+    const std::size_t i = used > 1 ? k * (intervals - 1) / (used - 1) : 0;
     if (!(gx[i + 1] > gx[i])) continue;
     points.push_back(gx[i]);
-    points.push_back(0.5 * (gx[i] + gx[i + 1]));
+    // Each interval at another place (a golden-ratio sequence in 0.2 .. 0.8):
+    // a wave whose period fits the step a whole number of times meets the
+    // goal points, and would meet any one fixed place between them too.
+    const double place = 0.2 + 0.6 * std::fmod(0.618033988749895 * static_cast<double>(k + 1), 1.0);
+    points.push_back(gx[i] + place * (gx[i + 1] - gx[i]));
     points.push_back(gx[i + 1]);
   }
-  between_.SetPoints(points, points);
+  between_.SetPoints(points, points, points.size());
 }
 
 bool EvolutionSearch::CalmBetweenPoints(const Element& root) {
@@ -398,11 +408,18 @@ void EvolutionSearch::Improve(const Variant& v, SearchFrame::RoundCounters& c) {
   f_.mutations.store(0, std::memory_order_relaxed);
 }
 
+std::size_t EvolutionSearch::BestOfPopulation() const {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < population_.size(); ++i)
+    if (population_[i].fitness > population_[best].fitness) best = i;
+  return best;
+}
+
 void EvolutionSearch::UpdateKept() {
   // The best few other than the shown one, by fitness, without repeats.
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < population_.size(); ++i)
-    if (i != bestIndex_ && population_[i].fitness > 0) order.push_back(i);
+    if (population_[i].fitness > 0 && population_[i].fitness < f_.current.fitness) order.push_back(i);
   const std::size_t want = std::min<std::size_t>(order.size(), kKeptBest - 1);
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(want), order.end(),
                     [&](std::size_t a, std::size_t b) { return population_[a].fitness > population_[b].fitness; });
@@ -472,9 +489,7 @@ void EvolutionSearch::Run() {
     population_.clear();
     if (pendingPhase_) TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
-    bestIndex_ = 0;
-    for (std::size_t i = 1; i < population_.size(); ++i)
-      if (population_[i].fitness > population_[bestIndex_].fitness) bestIndex_ = i;
+    bestIndex_ = BestOfPopulation();
     if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
     {
       f_.LockOrThrow(f_.variantLock);
@@ -504,10 +519,9 @@ void EvolutionSearch::Run() {
         const bool better = in.fitness > population_[loser].fitness ||
                             (in.fitness == population_[loser].fitness && in.size < population_[loser].size);
         if (loser != bestIndex_ && better) {
-          const bool newBest = in.fitness > population_[bestIndex_].fitness;
+          if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
           population_[loser] = std::move(in);
-          if (newBest) {
-            bestIndex_ = loser;
+          if (population_[loser].fitness > f_.current.fitness) {
             sinceBest_ = 0;
             Improve(*population_[loser].v, c);
           }
@@ -524,13 +538,13 @@ void EvolutionSearch::Run() {
         return;
       }
       if (!roundEnds && sinceBest_ >= stallLimit) {
-        // The population has stalled: sown anew around its best.
-        Individual best = std::move(population_[bestIndex_]);
+        // The population has stalled: sown anew. The round's best stays the
+        // shown variant until a new population beats it.
         population_.clear();
-        population_.push_back(std::move(best));
-        bestIndex_ = 0;
         sinceBest_ = 0;
         if (!Fill(c, sliceWatch, sliceCountdown)) return;
+        bestIndex_ = BestOfPopulation();
+        if (population_[bestIndex_].fitness > f_.current.fitness) Improve(*population_[bestIndex_].v, c);
       }
     }
     f_.StoreResult(f_.current);

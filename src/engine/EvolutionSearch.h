@@ -4,9 +4,10 @@
 // others), with the constants of every new formula fitted to the goal points
 // by ConstantFitter and kept only where the fitness rises. The fitness is the
 // one the classic method climbs, size term included; formulas larger than
-// `maxElements` are not bred. A population whose best stalls is sown anew
-// around its best; when the best has not improved for the restart limit, it
-// is stored as a result and a new population starts.
+// `maxElements` are not bred. A population that stalls is sown anew, the
+// round's best staying the shown variant; when the round's best has not
+// improved for the restart limit, it is stored as a result and a new round
+// starts.
 
 #include <cstdint>
 #include <memory>
@@ -63,14 +64,15 @@ class EvolutionSearch : public SearchMethod {
   void TakePendings(SearchFrame::RoundCounters& c);
   /// Makes `v` the worker's shown best (under the variant lock).
   void Improve(const Variant& v, SearchFrame::RoundCounters& c);
+  std::size_t BestOfPopulation() const;
   /// The best few for a stop to keep, copied under the variant lock.
   void UpdateKept();
   /// The time slice: statistics, restart and stop tests. Returns 1 when the
   /// round ends, -1 when the worker must leave, 0 to go on.
   int Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown);
   void Judge(Individual& in);
-  /// False when the formula swings far outside its neighbours' values
-  /// halfway between two goal points (a wave that only meets the points).
+  /// False when the formula swings far outside its own values at two
+  /// neighbouring goal points between them (a wave that only meets the points).
   bool CalmBetweenPoints(const Element& root);
 
   SearchFrame& f_;
@@ -81,8 +83,8 @@ class EvolutionSearch : public SearchMethod {
   double betweenMargin_ = 0;
   std::vector<double> betweenValues_;
   std::vector<Individual> population_;
-  std::size_t bestIndex_ = 0;
-  std::uint64_t sinceBest_ = 0;  ///< offspring since the population's best improved
+  std::size_t bestIndex_ = 0;    ///< the population's best
+  std::uint64_t sinceBest_ = 0;  ///< offspring since the round's best improved or the population was sown
   bool pendingPhase_ = true;
   std::vector<Link*> links_;
 };

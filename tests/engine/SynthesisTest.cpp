@@ -47,7 +47,7 @@ TEST(Synthesis, SkipsPendingsThatFailOrScoreZero) {
   Fixture f;
   f.AddPending("1/x");          // fails the rangecheck over [-1, 1]
   f.AddPending("ln(x)*0");      // passes the rangecheck, but is NaN at every goal point
-  f.AddPending("x*x+0.01");     // taken
+  f.AddPending("x*x");          // taken; nothing beats it, so it keeps its time
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
   CaptureReporter log;
   std::thread t([&] { w.Entry(); });
