@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 CMAKE_FLAGS += -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all deps configure build run test bench bench-search tsan fuzz screenshots clean pot install uninstall
+.PHONY: all deps configure build run test cluster-test bench bench-search tsan fuzz screenshots clean pot install uninstall
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The README's Slurm array job on a one-node Slurm that the test starts and
+# stops (as root; it skips with a message elsewhere). About a minute.
+cluster-test: build
+	@FORMULON_CLI=$(BUILD_DIR)/formulon-cli bash tests/cluster/cluster_test.sh
 
 bench: build
 	@$(BUILD_DIR)/bench/core_bench

@@ -2,6 +2,7 @@
 # Installs every Debian package that building, testing and running Formulon Zizi
 # need, and generates the locales the tests switch to. Non-interactive and
 # idempotent: when everything is present it only queries dpkg and exits.
+# With --cluster it also installs Slurm and munge for `make cluster-test`.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,12 @@ PACKAGES=(
   clang libclang-rt-14-dev
 )
 LOCALES=(en_US.UTF-8 de_DE.UTF-8 ru_RU.UTF-8)
+# `--cluster` adds what `make cluster-test` runs: Slurm and its authentication
+# daemon (the test starts daemons of its own, with their own configuration
+# and key, whatever the packages set up).
+if [ "${1:-}" = "--cluster" ]; then
+  PACKAGES+=(slurm-wlm munge)
+fi
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
