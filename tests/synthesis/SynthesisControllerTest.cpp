@@ -197,6 +197,9 @@ TEST(SynthesisController, StressStartStopAndSave) {
     doc.params.threadCount = workers;
     doc.params.restartByTime = 0;
     doc.params.restartValue = 300;  // store results often
+    // At the lowest priority, other programs running meanwhile can starve the
+    // workers of every trial.
+    doc.params.lowPriority = 0;
     SynthesisController c(doc);
     std::uint64_t processedBefore = 0;
     for (int run = 0; run < 4; ++run) {
