@@ -244,6 +244,29 @@ TEST_F(ResultsPageTest, TheRowSelectedByARefreshIsScrolledIntoView) {
   EXPECT_TRUE(inView(200)) << "top row " << list->GetTopItem();
 }
 
+// A list whose row count changed paints nothing until it has laid its rows
+// out; with follow-best a timer pass left it so until the next idle time,
+// and the list went white for a frame. The rows are laid out by the refresh
+// itself: the window that draws them is as tall as the rows at once.
+TEST_F(ResultsPageTest, ATimerPassWithFollowBestLeavesTheRowsLaidOut) {
+  frame->Notebook()->SetSelection(1);
+  Command(ID_FOLLOW_BEST);
+  wxListCtrl* list = Page()->List();
+  Document& doc = frame->Doc();
+  for (int i = 0; i < 5; ++i) doc.results.Append(Judged(0.1));
+  Page()->Refresh(false, false);
+  Pump(50);
+  wxRect rect;
+  ASSERT_TRUE(list->GetItemRect(0, rect));
+  wxWindow* rows = nullptr;  // the window below the column headings
+  for (wxWindow* child : list->GetChildren())
+    if (child->GetPosition().y > 0) rows = child;
+  ASSERT_NE(rows, nullptr);
+  for (int i = 0; i < 300; ++i) doc.results.Append(Judged(i == 150 ? 0.9 : 0.2));
+  Page()->Refresh(false, false);  // no idle time before the check
+  EXPECT_GE(rows->GetVirtualSize().y, 305 * rect.height);
+}
+
 // Every row shows its formula and size; the mouse over a formula gives its
 // full text; Remove Duplicates keeps the oldest of each text.
 TEST_F(ResultsPageTest, FormulasInTheListAndDuplicatesRemoved) {
