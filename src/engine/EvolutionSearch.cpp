@@ -50,6 +50,49 @@ bool HasConstant(const Element& e) {
   }
 }
 
+bool IsConst(const Element& e, double value) {
+  return e.kind == Element::kKindConst && static_cast<const ElConst&>(e).value == value;
+}
+
+// Removes what changes no value: x+0, 0+x, x-0, x*1, 1*x, x/1, x^1 (a fitted
+// or rounded constant often lands on 0 or 1). The formula gets shorter, so
+// its fitness can only rise.
+void Simplify(std::unique_ptr<Element>& link) {
+  for (;;) {
+    Element& e = *link;
+    if (e.KindArity() == 0) return;
+    if (e.KindArity() == 1) {
+      Simplify(static_cast<ElOpFn1&>(e).child);
+      return;
+    }
+    auto& two = static_cast<ElOpFn2&>(e);
+    Simplify(two.left);
+    Simplify(two.right);
+    std::unique_ptr<Element>* keep = nullptr;
+    switch (e.kind) {
+      case kOpPlus:
+        if (IsConst(*two.right, 0)) keep = &two.left;
+        else if (IsConst(*two.left, 0)) keep = &two.right;
+        break;
+      case kOpMinus:
+        if (IsConst(*two.right, 0)) keep = &two.left;
+        break;
+      case kOpMult:
+        if (IsConst(*two.right, 1)) keep = &two.left;
+        else if (IsConst(*two.left, 1)) keep = &two.right;
+        break;
+      case kOpDiv:
+      case kOpPow:
+        if (IsConst(*two.right, 1)) keep = &two.left;
+        break;
+      default: break;
+    }
+    if (!keep) return;
+    std::unique_ptr<Element> kept = std::move(*keep);
+    link = std::move(kept);
+  }
+}
+
 }  // namespace
 
 EvolutionSearch::EvolutionSearch(SearchFrame& frame)
@@ -273,10 +316,13 @@ std::unique_ptr<Variant> EvolutionSearch::Breed() {
 
 bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   const bool rangeCheck = f_.params.rangeCheck != 0;
-  if (f_.params.cancelConstants != 0) {
+  const bool cancel = f_.params.cancelConstants != 0;
+  if (cancel) {
+    // Folding, and with it the identities that folding leaves.
     child.CancelConstants();
-    Dirty(child);
+    Simplify(child.child);
   }
+  Dirty(child);
   if (child.child->ElementCount() > f_.params.maxElements) return false;
   if (rangeCheck && !child.CheckRange(false)) {
     ++c.rangecheckErrors;
@@ -287,6 +333,7 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
     Variant fitted(child);
     if (fitter_.Fit(*fitted.child, kFitIterations)) {
       if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
+      if (cancel) Simplify(fitted.child);
       Dirty(fitted);
       // Fitted constants stay only where the fitness rises.
       if ((!rangeCheck || fitted.CheckRange(false)) && fitted.GetFitness() > unfitted) child = std::move(fitted);
