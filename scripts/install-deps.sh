@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   libsleef-dev libeigen3-dev
   xvfb xauth x11-apps x11-utils xdotool
-  gettext locales librsvg2-bin
+  gettext locales librsvg2-bin help2man
   python3-numpy
   clang libclang-rt-14-dev
 )

@@ -1,7 +1,10 @@
 #include "app/Application.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
@@ -10,6 +13,8 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
+#include <wx/versioninfo.h>
 
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
@@ -20,6 +25,7 @@
 #include "app/MainFrame.h"
 #include "app/SettingsStore.h"
 #include "app/WxReporter.h"
+#include "common/Version.h"
 
 namespace {
 
@@ -128,6 +134,10 @@ void Application::SetUpLocales() {
 
 void Application::OnInitCmdLine(wxCmdLineParser& parser) {
   wxApp::OnInitCmdLine(parser);
+  DescribeCommandLine(parser);
+}
+
+void Application::DescribeCommandLine(wxCmdLineParser& parser) {
   parser.AddParam(_("open project file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
   parser.AddSwitch("s", "start", _("start synthesis on opened file"));
   parser.AddSwitch("m", "minimized", _("start minimized"));
@@ -137,6 +147,39 @@ void Application::OnInitCmdLine(wxCmdLineParser& parser) {
                      "project file."));
   parser.AddSwitch("r", "regfiletype", _("register 'flx' file type and exit"));
   parser.AddSwitch("u", "unregfiletype", _("unregister 'flx' file type and exit"));
+  parser.AddSwitch("", "version", _("show the version and exit (with --verbose also the build and libraries)"));
+}
+
+bool Application::AnswerWithoutDisplay(int argc, char** argv, int& status) {
+  bool help = false, version = false, verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    help = help || arg == "-h" || arg == "--help";
+    version = version || arg == "--version";
+    verbose = verbose || arg == "--verbose";
+  }
+  if (version) {
+    std::printf("formulon-zizi (%s) %s\n", kAppName, ProgramVersion());
+    if (verbose) {
+      const wxVersionInfo wx = wxGetLibraryVersionInfo();
+      std::printf("built %s with %s, wxWidgets %d.%d.%d (running %s)\n", BuildDate(), BuildTools().c_str(),
+                  wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER, wx.GetVersionString().utf8_str().data());
+    }
+    status = 0;
+    return true;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!help || (display && *display) || (wayland && *wayland)) return false;
+  // The toolkit's own help, as it would show it, without starting the toolkit.
+  wxCmdLineParser parser(argc, argv);
+  parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
+  parser.AddSwitch("", "verbose", "generate verbose log messages");
+  DescribeCommandLine(parser);
+  std::fputs(parser.GetUsageString().utf8_str().data(), stdout);
+  status = 255;
+  return true;
 }
 
 bool Application::OnCmdLineParsed(wxCmdLineParser& parser) {

@@ -30,8 +30,17 @@ class Application : public wxApp {
 
   MainFrame* Frame() const { return frame_; }
 
+  /// Answers --version, and --help when there is no display to open, before
+  /// the toolkit starts (which needs a display): prints the version or the
+  /// usage on stdout and sets `status` (0 after --version, 255 after --help,
+  /// as a help the toolkit shows ends). Returns false when the command line
+  /// asks for neither, and the program starts as usual.
+  static bool AnswerWithoutDisplay(int argc, char** argv, int& status);
+
  private:
   bool Start();
+  /// Adds the program's parameter and switches to `parser`.
+  static void DescribeCommandLine(wxCmdLineParser& parser);
   void SetUpLocales();
   /// Registers or removes the project file type; asks before taking it over
   /// from another program.

@@ -1,7 +1,9 @@
 #pragma once
 // Option parsing for the verbs of formulon-cli. Formulas and numbers often
-// begin with a minus, so an argument that is not one of the verb's known
-// options is a positional argument; "--" ends the options.
+// begin with a minus, so an argument that is not one of the verb's options
+// is a positional argument, unless it looks like a long option ("--" and a
+// letter): that is a misspelt option, and is refused with the nearest known
+// name. "--" ends the options; after it everything is positional.
 
 #include <map>
 #include <string>
@@ -16,14 +18,19 @@ struct OptionSpec {
 
 class CliArgs {
  public:
-  /// Reads `args`; fails (with `error` set) only when an option that takes a
-  /// value has none.
+  /// Reads `args`; fails with `error` set ("unknown option --second (did you
+  /// mean --seconds?)", "option --top needs a value", "option --json takes no
+  /// value") when the command line cannot be what the verb takes.
   bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& spec, std::string& error);
 
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
   /// The option's value, or `fallback` when it was not given.
   std::string Value(const std::string& name, const std::string& fallback = std::string()) const;
   const std::vector<std::string>& Positional() const { return positional_; }
+
+  /// The name among `names` nearest to `word` (a few letters added, dropped
+  /// or changed, or `word` its start); empty when none is near enough.
+  static std::string Nearest(const std::string& word, const std::vector<std::string>& names);
 
  private:
   std::map<std::string, std::string> values_;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "common/Log.h"
 
@@ -56,16 +57,54 @@ class CliArgs;
 /// {"error": {"code", "message", "position"}} object) and returns null.
 std::unique_ptr<ElHolder> CompileOrReport(const std::string& text, const VariableTable& table, bool json);
 
+/// Mistakes in the command line. Every verb reports them through UsageError,
+/// so that they all end alike: a message that names the option or argument
+/// and what is wrong with it, and exit status kExitUsage.
+
+/// Names the verb in later usage messages ("formulon-cli search: ...").
+void SetUsageVerb(const std::string& verb);
+/// Reports a mistake in the command line: on stderr "formulon-cli VERB:
+/// MESSAGE" and a pointer to the verb's help, or with --json the object
+/// {"error": {"message", "usage": true}} on stdout. Returns kExitUsage; main()
+/// ends with kExitUsage after it whatever the verb then returns, so a caller
+/// may return any failure status.
+int UsageError(const std::string& message, bool json);
+/// Whether UsageError was called.
+bool UsageErrorReported();
+
 /// Reads the whole-number option `name` in [min, max] into `value`; reports a
-/// bad value and returns false.
+/// bad value ("--top: 'abc' is not a whole number", "--threads: 9 is not
+/// from 1 to 8") through UsageError and returns false.
+bool WholeOption(const CliArgs& args, const char* name, long long min, long long max, long long& value, bool json);
 bool IntOption(const CliArgs& args, const char* name, long long min, long long max, int& value, bool json);
+
+/// Reads the option `name`, which must be one of `choices`, into `index` (its
+/// place in `choices`); reports another value through UsageError and returns
+/// false.
+bool ChoiceOption(const CliArgs& args, const char* name, const std::vector<std::string>& choices, int& index,
+                  bool json);
+
+/// Reads a whole argument `text` as a number in the user's format into
+/// `value`; reports a bad one through UsageError, after `what` (an option's
+/// name, or nothing for a positional argument), and returns false.
+bool NumberArgument(const std::string& what, const std::string& text, double& value, bool json);
 
 /// Reports a failure: {"error": {"message": ...}} on stdout with --json,
 /// otherwise the message as a logged error on stderr.
 void ReportFailure(const std::string& message, bool json);
 
+/// Columns of the terminal on descriptor `fd` (asked anew at each call, so a
+/// resized window is followed), else of $COLUMNS, else 80.
+std::size_t TerminalColumns(int fd);
+
+/// `line` cut to at most `columns` characters (UTF-8), ending in "..." when cut.
+std::string FitToWidth(const std::string& line, std::size_t columns);
+
 /// Prints a JSON object on stdout (one line).
 void PrintJson(const nlohmann::json& object);
 
-/// Exit statuses.
+/// Exit statuses: 1 for a command line the verb cannot take (an unknown
+/// option, a missing or extra argument, a value the option does not take), 2
+/// for work that failed (a formula that does not compile, a goal that cannot
+/// be built, a file that cannot be read or written).
 enum ExitStatus { kExitOk = 0, kExitUsage = 1, kExitFailure = 2 };

@@ -33,16 +33,23 @@ int RunGoal(const CliArgs& args, bool json) {
   const GoalData* g = BuildGoal(args, goal, json, status);
   if (!g) return status;
   if (json) {
-    PrintJson({{"x", JsonArray(g->x)},
-               {"y", JsonArray(g->y)},
-               {"additionalX", JsonArray(g->additionalX)},
-               {"additionalY", JsonArray(g->additionalY)},
-               {"yMin", JsonNumber(g->yMin)},
-               {"yMax", JsonNumber(g->yMax)},
-               {"xFirst", JsonNumber(g->xFirst)},
-               {"xLast", JsonNumber(g->xLast)},
-               {"constRange", JsonNumber(g->constRange)},
-               {"rangeWarning", goal.RangeWarning()}});
+    nlohmann::json out = {{"x", JsonArray(g->x)},
+                          {"y", JsonArray(g->y)},
+                          {"additionalX", JsonArray(g->additionalX)},
+                          {"additionalY", JsonArray(g->additionalY)},
+                          {"yMin", JsonNumber(g->yMin)},
+                          {"yMax", JsonNumber(g->yMax)},
+                          {"xFirst", JsonNumber(g->xFirst)},
+                          {"xLast", JsonNumber(g->xLast)},
+                          {"constRange", JsonNumber(g->constRange)},
+                          {"rangeWarning", goal.RangeWarning()}};
+    if (!goal.settings.expressionSource) {
+      // The grid the goal was built from: sorted, one point for each x.
+      nlohmann::json grid = nlohmann::json::array();
+      for (const GoalPoint& p : goal.gridPoints) grid.push_back({JsonNumber(p.x), JsonNumber(p.y)});
+      out["gridPoints"] = grid;
+    }
+    PrintJson(out);
     return kExitOk;
   }
   PrintPoints("goal points", g->x, g->y);
@@ -56,10 +63,11 @@ int RunGoal(const CliArgs& args, bool json) {
 }
 
 int RunRange(const CliArgs& args, bool json) {
-  if (args.Positional().size() != 1 || !args.Has("--min") || !args.Has("--max")) return kExitUsage;
+  if (args.Positional().size() != 1) return kExitUsage;
+  if (!args.Has("--min") || !args.Has("--max")) return UsageError("range needs --min and --max", json);
   VariableTable table("x");
   if (!NumberOption(args, "--min", table[0].min, json) || !NumberOption(args, "--max", table[0].max, json))
-    return kExitFailure;
+    return kExitUsage;
   const std::string rangeProblem = GoalDefinition::RangeProblem(table[0].min, table[0].max);
   if (!rangeProblem.empty()) {
     ReportFailure(rangeProblem, json);

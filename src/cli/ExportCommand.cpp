@@ -37,13 +37,16 @@ std::string Csv(Document& doc, bool resultsOnly) {
 
 int RunExport(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
-  const std::string format = args.Value("--format", "text");
-  if (format != "text" && format != "python" && format != "c" && format != "latex" && format != "csv")
-    return kExitUsage;
-  if (args.Has("--id") && (args.Has("--best") || args.Has("--results-only"))) return kExitUsage;
-  if (format == "csv" && (args.Has("--id") || args.Has("--best"))) return kExitUsage;
+  const std::vector<std::string> formats{"text", "python", "c", "latex", "csv"};
+  int formatIndex = 0;
+  if (args.Has("--format") && !ChoiceOption(args, "--format", formats, formatIndex, json)) return kExitUsage;
+  const std::string format = formats[static_cast<size_t>(formatIndex)];
+  if (args.Has("--id") && (args.Has("--best") || args.Has("--results-only")))
+    return UsageError("--id names one result; it takes neither --best nor --results-only", json);
+  if (format == "csv" && (args.Has("--id") || args.Has("--best")))
+    return UsageError("--format csv lists every formula; it takes neither --id nor --best", json);
   long long id = 0;
-  if (args.Has("--id") && !ParseInt(args.Value("--id"), 0, 4294967295ll, id)) return kExitUsage;
+  if (args.Has("--id") && !WholeOption(args, "--id", 0, 4294967295ll, id, json)) return kExitUsage;
 
   const std::string path = args.Positional()[0];
   Document doc;

@@ -37,10 +37,7 @@ int RunEval(const CliArgs& args, bool json) {
   std::vector<double> xs;
   for (size_t i = 1; i < pos.size(); ++i) {
     double x;
-    if (!ParseNumber(pos[i], x)) {
-      ReportFailure(Format(Tr("Wrong number: %s").c_str(), pos[i].c_str()), json);
-      return kExitFailure;
-    }
+    if (!NumberArgument("", pos[i], x, json)) return kExitUsage;
     xs.push_back(x);
   }
   auto tree = CompileOrReport(pos[0], Variables(), json);

@@ -1,47 +1,54 @@
 #include "cli/GoalOptions.h"
 
 #include "cli/CliOutput.h"
-#include "goal/PointsText.h"
+#include "goal/PointsReader.h"
 
 std::vector<OptionSpec> GoalOptionSpecs() {
   return {{"--expr", true, "TEXT"},    {"--min", true, "A"},     {"--max", true, "B"},
-          {"--points", true, "FILE"}, {"--count", true, "N"}, {"--apcf", true, "K"}};
+          {"--points", true, "FILE"}, {"--columns", true, "X,Y"}, {"--count", true, "N"}, {"--apcf", true, "K"}};
 }
 
 bool NumberOption(const CliArgs& args, const char* name, double& value, bool json) {
-  if (ParseNumber(args.Value(name), value)) return true;
-  ReportFailure(Format(Tr("Wrong number for %s: %s").c_str(), name, args.Value(name).c_str()), json);
-  return false;
+  return NumberArgument(name, args.Value(name), value, json);
 }
 
 int ReadGoalOptions(const CliArgs& args, GoalDefinition& goal, bool json) {
   const bool expr = args.Has("--expr"), points = args.Has("--points");
-  if (expr == points) {
-    std::fprintf(stderr, "formulon-cli: give either --expr with --min, --max and --count, or --points\n");
-    return kExitUsage;
-  }
+  if (expr == points) return UsageError("give either --expr with --min, --max and --count, or --points", json);
+  if (args.Has("--columns") && !points) return UsageError("--columns goes with --points", json);
   GoalSettings& s = goal.settings;
   s = GoalSettings();
   s.expressionSource = expr;
-  if (args.Has("--apcf") && !IntOption(args, "--apcf", 0, 100, s.apcf, json)) return kExitFailure;
+  if (args.Has("--apcf") && !IntOption(args, "--apcf", 0, 100, s.apcf, json)) return kExitUsage;
   if (expr) {
-    if (!args.Has("--min") || !args.Has("--max") || !args.Has("--count")) {
-      std::fprintf(stderr, "formulon-cli: an expression goal needs --min, --max and --count\n");
-      return kExitUsage;
-    }
+    if (!args.Has("--min") || !args.Has("--max") || !args.Has("--count"))
+      return UsageError("an expression goal needs --min, --max and --count", json);
     s.expression = args.Value("--expr");
     if (!NumberOption(args, "--min", s.minX, json) || !NumberOption(args, "--max", s.maxX, json) ||
         !IntOption(args, "--count", 2, 2147483647, s.pointsCount, json))
-      return kExitFailure;
+      return kExitUsage;
   } else {
+    const std::string path = args.Value("--points");
+    PointsReader reader;
     std::string error;
-    if (!ReadPointsFile(args.Value("--points"), goal.gridPoints, error)) {
-      ReportFailure(error, json);
+    if (args.Has("--columns") && !reader.ChooseColumns(args.Value("--columns"), error))
+      return UsageError("--columns: " + error, json);
+    if (!reader.ReadFile(path)) {
+      ReportFailure(reader.Error(), json);
       return kExitFailure;
     }
+    LogVerbose(reader.Description());
+    if (reader.ColumnCount() > 2 && !args.Has("--columns"))
+      LogWarning(Format("%s has %d columns; x and y are read from columns %d and %d (--columns X,Y chooses others)",
+                        path.c_str(), reader.ColumnCount(), reader.XColumn() + 1, reader.YColumn() + 1));
+    if (reader.RepeatedXCount() > 0) LogWarning(reader.RepeatedXWarning());
+    // One point for each x, as building the goal keeps them, and as many goal
+    // points: the file's own, none made up between them unless --count asks.
+    goal.gridPoints = reader.TakePoints();
+    SortAndMerge(goal.gridPoints);
     s.pointsCount = static_cast<int>(goal.gridPoints.size());
     if (args.Has("--count") && !IntOption(args, "--count", 2, 2147483647, s.pointsCount, json))
-      return kExitFailure;
+      return kExitUsage;
   }
   goal.InputChanged();
   return kExitOk;

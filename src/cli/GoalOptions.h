@@ -1,7 +1,7 @@
 #pragma once
 // The goal options that several verbs share:
 //   --expr TEXT --min A --max B --count N   an expression sampled on [A, B]
-//   --points FILE [--count N]               a points text file
+//   --points FILE [--columns X,Y] [--count N]  a points text file
 //   --apcf K                                additional points per goal interval
 
 #include <vector>
@@ -12,8 +12,8 @@
 std::vector<OptionSpec> GoalOptionSpecs();
 
 /// Copies the goal options into `goal`. Returns kExitOk, or the exit status
-/// after reporting the problem (kExitUsage for missing or conflicting options,
-/// kExitFailure for bad numbers and unreadable files).
+/// after reporting the problem (kExitUsage for missing, conflicting or bad
+/// options, kExitFailure for files that cannot be read).
 int ReadGoalOptions(const CliArgs& args, GoalDefinition& goal, bool json);
 
 /// ReadGoalOptions, then builds the goal (reporting as the program does, or
@@ -21,5 +21,6 @@ int ReadGoalOptions(const CliArgs& args, GoalDefinition& goal, bool json);
 /// Returns the goal or null with `status` set.
 const GoalData* BuildGoal(const CliArgs& args, GoalDefinition& goal, bool json, int& status);
 
-/// Reads a number option in the user's format; reports and returns false when bad.
+/// Reads a number option in the user's format; reports a bad one as a usage
+/// error and returns false.
 bool NumberOption(const CliArgs& args, const char* name, double& value, bool json);

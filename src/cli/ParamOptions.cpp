@@ -29,50 +29,36 @@ bool Int(const CliArgs& args, const char* name, long long min, long long max, st
 }  // namespace
 
 int ReadParamOptions(const CliArgs& args, SynthesisParams& p, bool json) {
-  if (args.Has("--restart-seconds") && args.Has("--restart-count")) {
-    std::fprintf(stderr, "formulon-cli: give --restart-seconds or --restart-count, not both\n");
-    return kExitUsage;
-  }
+  if (args.Has("--restart-seconds") && args.Has("--restart-count"))
+    return UsageError("give --restart-seconds or --restart-count, not both", json);
   if (!Int(args, "--threads", 1, 8, p.threadCount, json) ||
       !Int(args, "--places", -1, 17, p.roundingPlaces, json))
-    return kExitFailure;
+    return kExitUsage;
   if (args.Has("--restart-seconds")) {
-    if (!Int(args, "--restart-seconds", 1, 2147483647, p.restartValue, json)) return kExitFailure;
+    if (!Int(args, "--restart-seconds", 1, 2147483647, p.restartValue, json)) return kExitUsage;
     p.restartByTime = 1;
   }
   if (args.Has("--restart-count")) {
-    if (!Int(args, "--restart-count", 1, 2147483647, p.restartValue, json)) return kExitFailure;
+    if (!Int(args, "--restart-count", 1, 2147483647, p.restartValue, json)) return kExitUsage;
     p.restartByTime = 0;
   }
   if (args.Has("--no-rangecheck")) p.rangeCheck = 0;
   if (args.Has("--no-cancel")) p.cancelConstants = 0;
   if (args.Has("--weight")) {
     double w;
-    if (!ParseNumber(args.Value("--weight"), w) || !(w >= 0.0 && w <= 1.0)) {
-      ReportFailure(Format(Tr("Wrong number for %s: %s (from 0 to 1)").c_str(), "--weight",
-                           args.Value("--weight").c_str()),
-                    json);
-      return kExitFailure;
-    }
+    if (!NumberArgument("--weight", args.Value("--weight"), w, json)) return kExitUsage;
+    if (!(w >= 0.0 && w <= 1.0))
+      return UsageError(Format("--weight: %s is not from 0 to 1", args.Value("--weight").c_str()), json);
     p.weightFactor = w;
   }
+  int choice;
   if (args.Has("--kind")) {
-    const std::string kind = args.Value("--kind");
-    if (kind == "relative")
-      p.pointFitness = 0;
-    else if (kind == "exponential")
-      p.pointFitness = 1;
-    else
-      return kExitUsage;
+    if (!ChoiceOption(args, "--kind", {"relative", "exponential"}, choice, json)) return kExitUsage;
+    p.pointFitness = choice;
   }
   if (args.Has("--priority")) {
-    const std::string priority = args.Value("--priority");
-    if (priority == "low")
-      p.lowPriority = 1;
-    else if (priority == "normal")
-      p.lowPriority = 0;
-    else
-      return kExitUsage;
+    if (!ChoiceOption(args, "--priority", {"low", "normal"}, choice, json)) return kExitUsage;
+    p.lowPriority = choice == 0 ? 1 : 0;
   }
   return kExitOk;
 }

@@ -11,8 +11,9 @@
 
 std::vector<OptionSpec> ParamOptionSpecs();
 
-/// Applies the given options to `params`. Returns kExitOk, or the exit status
-/// after reporting a bad value.
+/// Applies the given options to `params`. Returns kExitOk, or kExitUsage after
+/// reporting a bad value (through UsageError, as the options' readers of
+/// CliOutput.h do).
 int ReadParamOptions(const CliArgs& args, SynthesisParams& params, bool json);
 
 /// Whether any parameter option was given.

@@ -100,7 +100,7 @@ int RunDump(const CliArgs& args, bool json) {
                {"results", results},
                {"nextId", doc.results.nextId},
                {"pendings", pendings},
-               {"stats", {{"total", StatsJson(doc.stats.totalStats)}, {"current", StatsJson(doc.stats.currentStats)}}},
+               {"stats", {{"total", StatsJson(AllRuns(doc))}, {"current", StatsJson(doc.stats.currentStats)}}},
                {"goal",
                 {{"built", doc.goal.goalBuilt},
                  {"expressionSource", g.expressionSource},
@@ -135,7 +135,7 @@ int RunDump(const CliArgs& args, bool json) {
   std::cout << "pending variants (" << doc.pendings.Count() << "):\n";
   for (const auto& pv : doc.pendings.All())
     std::cout << "  " << pv->Text() << "  " << pv->elapsedMs << " ms, " << pv->mutations << " mutations\n";
-  PrintStats("total", doc.stats.totalStats);
+  PrintStats("total of all runs", AllRuns(doc));
   PrintStats("current period", doc.stats.currentStats);
   std::cout << "view: sorted by " << (doc.view.sortByFitness ? "fitness" : "number") << ", follow best "
             << (doc.view.followBest ? "on" : "off") << '\n';

@@ -51,3 +51,9 @@ nlohmann::json BestJson(const BestFormula& best) {
 }
 
 std::string FitnessPercent(double fraction) { return Format("%.4f%%", fraction * 100); }
+
+PeriodStats AllRuns(const Document& doc) {
+  PeriodStats total = doc.stats.totalStats;
+  total += doc.stats.currentStats;
+  return total;
+}

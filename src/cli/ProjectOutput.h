@@ -40,5 +40,9 @@ BestFormula FindBestFormula(Document& doc, bool resultsOnly = false);
 /// ResultJson or PendingJson with "pending": true or false; null without a formula.
 nlohmann::json BestJson(const BestFormula& best);
 
+/// The counters of all runs: the earlier periods' total and the current
+/// period, as the window's statistics show "Total".
+PeriodStats AllRuns(const Document& doc);
+
 /// Fitness as a percentage with four decimals ("99.8890%").
 std::string FitnessPercent(double fraction);

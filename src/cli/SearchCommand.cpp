@@ -111,7 +111,8 @@ void Progress(Document& doc, SynthesisController& controller, double seconds, bo
              seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, s.improvements,
              best.fitness * 100, best.text.c_str());
   if (terminal) {
-    if (line.size() > 150) line = line.substr(0, 147) + "...";
+    // One column short of the width: a full line would wrap on some terminals.
+    line = FitToWidth(line, TerminalColumns(STDERR_FILENO) - 1);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
   } else {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -129,20 +130,18 @@ nlohmann::json StatsJson(const PeriodStats& s) {
 int RunSearch(const CliArgs& args, bool json) {
   if (!args.Positional().empty()) return kExitUsage;
   const bool fromProject = args.Has("--project");
-  if (fromProject && (args.Has("--expr") || args.Has("--points"))) return kExitUsage;
+  if (fromProject && (args.Has("--expr") || args.Has("--points")))
+    return UsageError("give either goal options or --project, not both", json);
   double limit = 0;
   if (args.Has("--seconds")) {
-    if (!NumberOption(args, "--seconds", limit, json)) return kExitFailure;
-    if (!(limit > 0)) {
-      ReportFailure(Format(Tr("Wrong number for %s: %s (a time above 0 is needed)").c_str(), "--seconds",
-                           args.Value("--seconds").c_str()),
-                    json);
-      return kExitFailure;
-    }
+    if (!NumberOption(args, "--seconds", limit, json)) return kExitUsage;
+    if (!(limit > 0))
+      return UsageError(Format("--seconds: %s is not a time above 0", args.Value("--seconds").c_str()), json);
   }
   long long top = 10, seed = 0;
-  if (args.Has("--top") && !ParseInt(args.Value("--top"), 0, 1000000, top)) return kExitUsage;
-  if (args.Has("--seed") && !ParseInt(args.Value("--seed"), 0, 4294967295ll, seed)) return kExitUsage;
+  if ((args.Has("--top") && !WholeOption(args, "--top", 0, 1000000, top, json)) ||
+      (args.Has("--seed") && !WholeOption(args, "--seed", 0, 4294967295ll, seed, json)))
+    return kExitUsage;
 
   Document doc;
   std::string savePath = args.Value("--save");
@@ -226,7 +225,7 @@ int RunSearch(const CliArgs& args, bool json) {
     for (const auto& p : doc.pendings.All()) pendings.push_back(PendingJson(*p));
     PrintJson({{"results", results},
                {"stats",
-                {{"total", StatsJson(doc.stats.totalStats)},
+                {{"total", StatsJson(AllRuns(doc))},
                  {"current", StatsJson(doc.stats.currentStats)},
                  {"evaluations", Evaluations::Now().Since(evaluationsBefore).judged},
                  {"computedEvaluations", Evaluations::Now().Since(evaluationsBefore).computed}}},
@@ -240,18 +239,25 @@ int RunSearch(const CliArgs& args, bool json) {
     // The best formulas: stored results and the unfinished (pending) variants.
     struct Row {
       double fitness, allScore;
+      int size;
       std::string text;
       bool pending;
     };
+    auto size = [](Variant& v) { return v.Empty() ? 0 : v.ElementCount(); };
     std::vector<Row> rows;
     for (ResultEntry* e = doc.results.Head(); e; e = e->next)
-      rows.push_back({e->variant->GetFitness(), e->variant->GetAllScore(), e->variant->Text(), false});
-    for (const auto& p : doc.pendings.All()) rows.push_back({p->GetFitness(), p->GetAllScore(), p->Text(), true});
+      rows.push_back(
+          {e->variant->GetFitness(), e->variant->GetAllScore(), size(*e->variant), e->variant->Text(), false});
+    for (const auto& p : doc.pendings.All())
+      rows.push_back({p->GetFitness(), p->GetAllScore(), size(*p), p->Text(), true});
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.fitness > b.fitness; });
     if (rows.size() > static_cast<size_t>(top)) rows.resize(static_cast<size_t>(top));
+    if (!rows.empty()) std::cout << "   fitness  all-point score  size  formula\n";
     for (const Row& r : rows)
-      std::cout << Format("%10.6f%%  %10.6f%%  %s", r.fitness * 100, r.allScore * 100, r.pending ? "(pending) " : "")
+      std::cout << Format("%10s  %15s  %4d  %s", FitnessPercent(r.fitness).c_str(), FitnessPercent(r.allScore).c_str(),
+                          r.size, r.pending ? "(pending) " : "")
                 << r.text << '\n';
+    if (!savePath.empty() && status == kExitOk) std::cout << "saved to " << savePath << '\n';
     // The best formula last, where a script's `tail -n 1` finds it.
     const BestFormula best = FindBestFormula(doc);
     if (best.variant)

@@ -13,8 +13,11 @@ const char kParamPlaceholder[] = "[parameter options]";
 
 const char kGoalParagraph[] =
     "Goal options: --expr TEXT --min A --max B --count N (an expression sampled\n"
-    "on [A, B]) or --points FILE [--count N] (a points text file: numbers in pairs),\n"
-    "and --apcf K (additional points per goal interval, default 0).\n";
+    "on [A, B]) or --points FILE [--columns X,Y] [--count N] (a points text file:\n"
+    "numbers in pairs, or rows of columns separated by white space, ';' or ',',\n"
+    "with '#' comments and a header line; --columns takes x and y from the columns\n"
+    "numbered X and Y from 1, or named so in the header), and --apcf K (additional\n"
+    "points per goal interval, default 0).\n";
 
 /// The parameter options, one line each; a verb's help shows the lines of
 /// the options it takes.

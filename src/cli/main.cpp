@@ -10,6 +10,8 @@
 #include "cli/CliOutput.h"
 #include "cli/Usage.h"
 #include "cli/Verbs.h"
+#include "common/Version.h"
+#include "expr/FlatProgram.h"
 
 namespace {
 
@@ -24,6 +26,31 @@ std::vector<Verb> AllVerbs() {
   return verbs;
 }
 
+const char* IsaName(FlatIsa isa) {
+  switch (isa) {
+    case FlatIsa::Avx512: return "AVX-512";
+    case FlatIsa::Avx2: return "AVX2";
+    default: return "SSE2";
+  }
+}
+
+// "formulon-cli --version [--verbose]".
+int PrintVersion(bool verbose) {
+  std::printf("formulon-cli (Formulon Zizi) %s\n", ProgramVersion());
+  if (verbose)
+    std::printf("built %s with %s\nvector kernels: %s\n", BuildDate(), BuildTools().c_str(),
+                IsaName(FlatProgram::Isa()));
+  return kExitOk;
+}
+
+bool Contains(const std::vector<std::string>& args, const char* word) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +61,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string verbName = argv[1];
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  if (verbName == "--version") return PrintVersion(Contains(rest, "--verbose"));
   if (verbName == "--help" || verbName == "-h" || verbName == "help") {
     // "help VERB" is "VERB --help".
     if (argc > 2)
@@ -45,10 +74,11 @@ int main(int argc, char** argv) {
     PrintUsage(stdout, AllVerbs());
     return kExitOk;
   }
-  for (const Verb& verb : AllVerbs()) {
+  const std::vector<Verb> verbs = AllVerbs();
+  for (const Verb& verb : verbs) {
     if (verbName != verb.name) continue;
-    const std::vector<std::string> arguments(argv + 2, argv + argc);
-    if (AsksForHelp(arguments)) {
+    SetUsageVerb(verb.name);
+    if (AsksForHelp(rest)) {
       PrintVerbUsage(stdout, verb);
       return kExitOk;
     }
@@ -57,11 +87,7 @@ int main(int argc, char** argv) {
     options.push_back({"--verbose", false});
     CliArgs args;
     std::string error;
-    if (!args.Parse(arguments, options, error)) {
-      std::fprintf(stderr, "formulon-cli %s: %s\n\n", verb.name, error.c_str());
-      PrintVerbUsage(stderr, verb);
-      return kExitUsage;
-    }
+    if (!args.Parse(rest, options, error)) return UsageError(error, Contains(rest, "--json"));
     TheReporter().verbose = args.Has("--verbose");
     int status;
     try {
@@ -70,10 +96,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "formulon-cli %s: %s\n", verb.name, e.what());
       return kExitFailure;
     }
+    // A mistake in the command line was named already; otherwise the verb's
+    // usage shows what it takes.
+    if (UsageErrorReported()) return kExitUsage;
     if (status == kExitUsage) PrintVerbUsage(stderr, verb);
     return status;
   }
-  std::fprintf(stderr, "formulon-cli: unknown verb \"%s\"\n\n", verbName.c_str());
-  PrintUsage(stderr, AllVerbs());
-  return kExitUsage;
+  std::vector<std::string> names{"--help", "--version"};
+  for (const Verb& v : verbs) names.push_back(v.name);
+  const std::string near = CliArgs::Nearest(verbName, names);
+  return UsageError("unknown verb \"" + verbName + "\"" + (near.empty() ? "" : " (did you mean " + near + "?)"),
+                    false);
 }

@@ -29,6 +29,8 @@
 #include "common/AtomicFile.h"
 #include "document/Document.h"
 #include "goal/PointsGrid.h"
+#include "goal/ColumnsDialog.h"
+#include "goal/PointsReader.h"
 #include "goal/PointsText.h"
 #include "plot/PlotCtrl.h"
 
@@ -544,20 +546,45 @@ void GoalPanel::ImportPoints() {
 
 bool GoalPanel::ImportFrom(const wxString& path) {
   // Only a regular file is read: a FIFO or a device would block the window.
-  std::vector<GoalPoint> points;
+  PointsReader reader;
+  bool read;
   {
     wxBusyCursor busy;
-    std::string error;
-    if (!ReadPointsFile(static_cast<const char*>(path.fn_str()), points, error)) {
-      wxLogError("%s", wxString::FromUTF8(error));
-      return false;
+    read = reader.ReadFile(static_cast<const char*>(path.fn_str()));
+  }
+  if (!read) {
+    wxLogError("%s", wxString::FromUTF8(reader.Error()));
+    return false;
+  }
+  if (reader.ColumnCount() > 2) {
+    // More columns than x and y: the user says which.
+    wxArrayString columns;
+    for (int i = 0; i < reader.ColumnCount(); ++i)
+      columns.Add(reader.ColumnNames().empty()
+                      ? wxString::Format("%d", i + 1)
+                      : wxString::Format("%d: %s", i + 1,
+                                         wxString::FromUTF8(reader.ColumnNames()[static_cast<size_t>(i)])));
+    int x = reader.XColumn(), y = reader.YColumn();
+    ColumnsDialog dialog(wxGetTopLevelParent(this), wxFileName(path).GetFullName(), columns, &x, &y);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    if (x != reader.XColumn() || y != reader.YColumn()) {
+      reader.ChooseColumns(x, y);
+      wxBusyCursor busy;
+      if (!reader.ReadAgain()) {
+        wxLogError("%s", wxString::FromUTF8(reader.Error()));
+        return false;
+      }
     }
   }
-  if (points.empty()) {
+  if (reader.Points().empty()) {
     wxLogError(_("The file %s holds no pair of numbers"), path);
     return false;
   }
-  grid_->ReplacePoints(std::move(points));
+  const std::string repeated = reader.RepeatedXWarning();
+  const std::string description = reader.Description();
+  grid_->ReplacePoints(reader.TakePoints());
+  if (!repeated.empty()) wxLogWarning("%s", wxString::FromUTF8(repeated));
+  wxLogStatus("%s", wxString::FromUTF8(description));
   return true;
 }
 

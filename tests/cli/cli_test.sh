@@ -47,9 +47,10 @@ run eval "ind" 1;                  check "eval nan" "-ind" "$out"
 run eval 0.1*x 1;                  check "eval 15 digits" "0.1" "$out"
 run eval --json "1/x" 0 -1 2;      check "eval json" '{"values":["inf",-1.0,0.5]}' "$out"
 run eval --json "sqrt(x)" -1;      check "eval json nan" '{"values":["nan"]}' "$out"
-run eval x 1,5;                    check "eval wrong number status" 2 $status
-check "eval wrong number" "Wrong number: 1,5" "$err"
-run eval x -- --json;              check "eval -- keeps option text" 2 $status
+run eval x 1,5;                    check "eval wrong number status" 1 $status
+check "eval wrong number" $'formulon-cli eval: \'1,5\' is not a number (the decimal separator here is \'.\')\nTry \'formulon-cli eval --help\'.' "$err"
+run eval x -- --json;              check "eval -- keeps option text" "formulon-cli eval: '--json' is not a number" "$(echo "$err" | head -n 1)"
+run eval -- --x 2;                 check "eval formula with two minus signs after --" "2" "$out"
 run eval x;                        check "eval without x" 1 $status
 
 # encode, decode
@@ -85,15 +86,60 @@ check "goal failure status" 2 $status
 run goal --expr x --min 1 --max 1 --count 2
 check "goal min max" "Min X must be lower than Max X" "$err"; check "goal min max status" 2 $status
 run goal --expr x --min 0 --max 1;  check "goal without count" 1 $status
-run goal --expr x --min a --max 1 --count 2; check "goal bad number" 2 $status
-run goal --expr x --min 0 --max 1 --count 1; check "goal count below 2" 2 $status
+run goal --expr x --min a --max 1 --count 2; check "goal bad number" 1 $status
+run goal --expr x --min 0 --max 1 --count 1; check "goal count below 2" 1 $status
 tmp=$(mktemp -d)
 printf '0 0\n3 30\n1 10\n' >"$tmp/points.txt"
 run goal --json --points "$tmp/points.txt" --count 5
 check "goal from points" '[0.0,0.5,1.0,2.0,3.0]' "$(echo "$out" | sed -E 's/.*"x":(\[[^]]*\]).*/\1/')"
 printf '1 2 3\n' >"$tmp/odd.txt"
-run goal --points "$tmp/odd.txt";   check "goal odd points file" "Error reading from file" "$err"; check "odd status" 2 $status
+run goal --points "$tmp/odd.txt";   check "goal odd points file" "$tmp/odd.txt:1: the x value '3' has no y value after it" "$err"
+check "odd status" 2 $status
 run goal --points "$tmp/missing.txt"; check "goal missing file status" 2 $status
+
+# points files as data comes: comments, headers, separators, decimal points;
+# errors name the file and the line
+grid_or_error() {  # grid_or_error CONTENT [OPTIONS...]: the grid points, or the status and message
+  printf '%b' "$1" >"$tmp/data.txt"
+  shift
+  run goal --json --points "$tmp/data.txt" "$@"
+  if [ $status = 0 ]; then echo "$out" | json 'd["gridPoints"]'; else
+    msg=$(echo "$out" | json 'd["error"]["message"]'); echo "$status ${msg//$tmp/TMP}"; fi
+}
+while IFS='|' read -r name content options expected; do
+  # shellcheck disable=SC2086
+  check "points: $name" "$expected" "$(grid_or_error "$content" $options)"
+done <<'ROWS'
+numbers in pairs|1 2 3 4\n5 6\n||[[1.0, 2.0], [3.0, 4.0], [5.0, 6.0]]
+comment line|# x y\n1 2\n2 4\n||[[1.0, 2.0], [2.0, 4.0]]
+csv header|x,y\n1,2\n2.5,4\n||[[1.0, 2.0], [2.5, 4.0]]
+semicolons and decimal commas|x;y\n1,5;2\n2;3\n||[[1.5, 2.0], [2.0, 3.0]]
+tabs and a header|x\ty\n1\t2\n3\t4\n||[[1.0, 2.0], [3.0, 4.0]]
+columns by name|t,v,e\n0,1,9\n1,2,8\n|--columns t,e|[[0.0, 9.0], [1.0, 8.0]]
+columns by number|t v e\n0 1 9\n1 2 8\n|--columns 3,2|[[8.0, 2.0], [9.0, 1.0]]
+a word on line 3|x y\n1 2\n3 abc\n||2 TMP/data.txt:3: 'abc' is not a number
+no such column|x,y\n1,2\n2,3\n|--columns x,z|2 TMP/data.txt: there is no column named 'z' (the columns are: x, y)
+ROWS
+printf 'x y e\n1 2 3\n2 3 4\n' >"$tmp/data.txt"
+run goal --verbose --points "$tmp/data.txt"
+check "points: more columns than two" \
+  "$tmp/data.txt has 3 columns; x and y are read from columns 1 and 2 (--columns X,Y chooses others)" \
+  "$(echo "$err" | grep 'has 3 columns')"
+check "points: --verbose says how the file was read" \
+  "$tmp/data.txt: columns separated by white space, '.' as decimal point, header on line 1, x from column 1 (x) and y from column 2 (y) of 3; points read: 2" \
+  "$(echo "$err" | grep 'points read')"
+run goal --points "$tmp/data.txt" --columns 1
+check "points: --columns needs two columns" 1 $status
+run goal --expr x --min 0 --max 1 --count 2 --columns 1,2
+check "points: --columns without --points" 1 $status
+# Repeated measurements: one point for each x, said so, and no points made up between them.
+printf '1 1.9\n1 2.1\n2 3.9\n2 4.1\n3 9.2\n3 8.8\n' >"$tmp/repeated.txt"
+run goal --json --points "$tmp/repeated.txt"
+check "repeated x: goal points" "[1.0, 2.0, 3.0] [[1.0, 1.9], [2.0, 3.9], [3.0, 9.2]]" \
+  "$(echo "$out" | json '"%s %s" % (d["x"], d["gridPoints"])')"
+check "repeated x: warning" \
+  "$tmp/repeated.txt: 3 point(s) repeat the x of another point (the first such x is 1); the goal keeps one point for each x" \
+  "$err"
 rm -rf "$tmp"
 run range "1/(x-3)" --min 1 --max 2; check "range" $'lower: -1\nupper: -0.5\npass: yes' "$out"
 run range --json "tan(x)" --min 0 --max 3; check "range json" '{"lower":"-inf","pass":false,"upper":"inf"}' "$out"
@@ -111,7 +157,7 @@ check "new" "created $tmp/p.flx" "$out"
 run new "$tmp/p.flx" --expr x --min 0 --max 1 --count 2
 check "new refuses to overwrite" 2 $status
 run new "$tmp/p.flx" --force --expr x --min 0 --max 1 --count 2 --threads 9
-check "new bad thread count" 2 $status
+check "new bad thread count" 1 $status
 run new "$tmp/q.flx" --expr x --min 0 --max 1
 check "new without count" 1 $status
 run add "$tmp/p.flx" "x*x";         check "add" "#1 99.8890% (100.0000%) x*x" "$out"
@@ -221,23 +267,48 @@ else
   echo "SKIP ordinary-user checks: not root or no runuser"
 fi
 
-# bad numbers: a clear message, status 2, nothing built
-while IFS='|' read -r name args message; do
+# bad numbers and bad options: a message that names them, nothing done.
+# Status 1 for what the command line gets wrong, 2 for what cannot be done.
+while IFS='|' read -r name args expected message; do
   eval "run $args"
-  check "$name: status" 2 $status
-  check "$name: message" "$message" "$err"
+  check "$name: status" "$expected" $status
+  check "$name: message" "$message" "$(echo "$err" | head -n 1)"
+  [ "$expected" = 1 ] && check "$name: points to the help" "Try 'formulon-cli ${args%% *} --help'." "$(echo "$err" | sed -n 2p)"
   check "$name: no output" "" "$out"
 done <<'EOF2'
-seconds 0|search --expr x --min 0 --max 1 --count 3 --seconds 0|Wrong number for --seconds: 0 (a time above 0 is needed)
-seconds -1|search --expr x --min 0 --max 1 --count 3 --seconds -1|Wrong number for --seconds: -1 (a time above 0 is needed)
-seconds nan|search --expr x --min 0 --max 1 --count 3 --seconds nan|Wrong number for --seconds: nan (a time above 0 is needed)
-goal infinite|goal --expr x --min -inf --max inf --count 3|Min X and Max X must be finite numbers
-goal overflowing step|goal --expr x --min -1e308 --max 1e308 --count 3|The range from Min X to Max X is too wide
-goal reversed|goal --expr x --min 2 --max 1 --count 3|Min X must be lower than Max X
-range reversed|range x --min 2 --max 1|Min X must be lower than Max X
-range empty|range x --min 1 --max 1|Min X must be lower than Max X
-range infinite|range x --min 0 --max inf|Min X and Max X must be finite numbers
+seconds 0|search --expr x --min 0 --max 1 --count 3 --seconds 0|1|formulon-cli search: --seconds: 0 is not a time above 0
+seconds -1|search --expr x --min 0 --max 1 --count 3 --seconds -1|1|formulon-cli search: --seconds: -1 is not a time above 0
+seconds nan|search --expr x --min 0 --max 1 --count 3 --seconds nan|1|formulon-cli search: --seconds: nan is not a time above 0
+misspelt option|search --expr x --min 0 --max 1 --count 3 --second 2|1|formulon-cli search: unknown option --second (did you mean --seconds?)
+unknown option|eval x 1 --bogus|1|formulon-cli eval: unknown option --bogus
+formula with two minus signs|eval --x 2|1|formulon-cli eval: unknown option --x
+option without its value|search --expr x --min 0 --max 1 --count 3 --top|1|formulon-cli search: option --top needs a value
+option before another|new p.flx --points --force|1|formulon-cli new: option --points needs a value
+flag with a value|text --json=yes x|1|formulon-cli text: option --json takes no value
+top not a number|search --expr x --min 0 --max 1 --count 3 --top abc|1|formulon-cli search: --top: 'abc' is not a whole number
+seed out of range|search --expr x --min 0 --max 1 --count 3 --seed -1|1|formulon-cli search: --seed: -1 is not from 0 to 4294967295
+threads out of range|new p.flx --expr x --min 0 --max 1 --count 3 --threads 9|1|formulon-cli new: --threads: 9 is not from 1 to 8
+count not a number|goal --expr x --min 0 --max 1 --count many|1|formulon-cli goal: --count: 'many' is not a whole number
+min not a number|goal --expr x --min 0.5x --max 1 --count 3|1|formulon-cli goal: --min: '0.5x' is not a number
+weight out of range|fitness x --expr x --min 0 --max 1 --count 2 --weight 2|1|formulon-cli fitness: --weight: 2 is not from 0 to 1
+kind unknown|fitness x --expr x --min 0 --max 1 --count 2 --kind cubic|1|formulon-cli fitness: --kind: 'cubic' is not relative or exponential
+priority unknown|new p.flx --expr x --min 0 --max 1 --count 3 --priority high|1|formulon-cli new: --priority: 'high' is not low or normal
+format unknown|export p.flx --format cobol|1|formulon-cli export: --format: 'cobol' is not text, python, c, latex or csv
+id not a number|export p.flx --id one|1|formulon-cli export: --id: 'one' is not a whole number
+id and best|export p.flx --id 1 --best|1|formulon-cli export: --id names one result; it takes neither --best nor --results-only
+goal options missing|goal --expr x --min 0 --max 1|1|formulon-cli goal: an expression goal needs --min, --max and --count
+two goals|search --project p.flx --expr x|1|formulon-cli search: give either goal options or --project, not both
+goal infinite|goal --expr x --min -inf --max inf --count 3|2|Min X and Max X must be finite numbers
+goal overflowing step|goal --expr x --min -1e308 --max 1e308 --count 3|2|The range from Min X to Max X is too wide
+goal reversed|goal --expr x --min 2 --max 1 --count 3|2|Min X must be lower than Max X
+range reversed|range x --min 2 --max 1|2|Min X must be lower than Max X
+range empty|range x --min 1 --max 1|2|Min X must be lower than Max X
+range infinite|range x --min 0 --max inf|2|Min X and Max X must be finite numbers
 EOF2
+run serch --seconds 1
+check "unknown verb" $'formulon-cli: unknown verb "serch" (did you mean search?)\nTry \'formulon-cli --help\'. 1' "$err $status"
+run eval --json x abc
+check "usage error as JSON" '{"error":{"message":"'"'abc'"' is not a number","usage":true}} 1' "$out $status"
 
 # Waits until a process holds the flock on FILE (seen in /proc/locks, without
 # taking the lock, which would make the holder's own attempt fail).
@@ -309,6 +380,22 @@ check "search json best says pending" "True" \
   "$(echo "$out" | json '"pending" in d["best"] and d["best"]["size"] > 0')"
 run search --priority normal --expr "x^2+x" --min -1 --max 1 --count 10 --threads 1 --seconds 0.3 --top 0 --save "$tmp/s2.flx"
 check "search prints the best last" "best: " "$(echo "$out" | tail -n 1 | cut -c1-6)"
+run search --priority normal --expr "x^2+x" --min -1 --max 1 --count 10 --threads 1 --seconds 0.3 --top 3 --save "$tmp/s3.flx"
+check "search summary heads its columns" "   fitness  all-point score  size  formula" "$(echo "$out" | sed -n 2p)"
+check "search summary rows" "yes" "$(echo "$out" | sed -n 3p | grep -Eq '^ *[0-9.]+%  +[0-9.]+%  +[0-9]+  ' && echo yes)"
+check "search summary says where it saved" "saved to $tmp/s3.flx" "$(echo "$out" | tail -n 2 | head -n 1)"
+run dump "$tmp/s3.flx"
+check "dump shows the totals of all runs" "yes" "$(echo "$out" | grep -Eq '^total of all runs: processed [1-9]' && echo yes)"
+# On a terminal the progress line is redrawn within the terminal's width.
+if command -v script >/dev/null 2>&1; then
+  COLUMNS=40 script -qefc "$cli search --priority normal --expr x^2+x --min -1 --max 1 --count 5 --threads 1 --seconds 0.8" \
+    /dev/null >"$tmp/tty.out" 2>&1 </dev/null
+  widths=$(tr '\r' '\n' <"$tmp/tty.out" | sed 's/\x1b\[K//g' | grep -E '^ *[0-9.]+ s ' | awk '{ print length }' | sort -n)
+  check "progress lines on a terminal" "yes" "$([ -n "$widths" ] && echo yes)"
+  check "progress line fits 40 columns" "yes" "$([ "$(echo "$widths" | tail -n 1)" -le 39 ] 2>/dev/null && echo yes)"
+else
+  echo "SKIP progress line on a terminal: no script(1)"
+fi
 run dump --json "$tmp/s1.flx"
 check "dump json pending keys" "['allScore', 'elapsedMs', 'fitness', 'mutations', 'size', 'text']" \
   "$(echo "$out" | json 'sorted(d["pendings"][0])')"
@@ -507,7 +594,7 @@ run text --help
 check "text help has no goal paragraph" 0 "$(printf '%s\n' "$out" | grep -c 'Goal options\|Parameter options')"
 run help merge;                    merge_help=$out
 run merge --save x.flx --help;     check "help VERB is VERB --help" "$merge_help" "$out"
-run eval x -- -h;                  check "-h after -- is an argument" 2 $status
+run eval x -- -h;                  check "-h after -- is an argument" "formulon-cli eval: '-h' is not a number" "$(echo "$err" | head -n 1)"
 run text;                          check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR" "$(printf '%s\n' "$err" | head -n 1)"
 
 # a project made for a larger machine keeps its thread count through search and merge
@@ -520,17 +607,28 @@ check "merge keeps the stored thread count" 8 "$("$cli" dump --json "$tdir/merge
 rm -rf "$tdir"
 
 # the user's number format
+tmp=$(mktemp -d)
 if have_locale de_DE.utf8; then
   LC_ALL=de_DE.UTF-8 run eval "0,5*x" 1,5 3
   check "de eval" $'0,75\n1,5' "$out"
   LC_ALL=de_DE.UTF-8 run eval --json "0,5*x" 1,5
   check "de json uses C numbers" '{"values":[0.75]}' "$out"
+  # Files from instruments and scripts use "." whatever the desktop's format.
+  printf '1.5 2.25\n2.5 3\n' >"$tmp/point.txt"
+  LC_ALL=de_DE.UTF-8 run goal --json --points "$tmp/point.txt"
+  check "de reads a file with '.'" "[1.5, 2.5] [2.25, 3.0]" "$(echo "$out" | json '"%s %s" % (d["x"], d["y"])')"
+  printf '1.500 2\n2.000 3\n' >"$tmp/grouped.txt"
+  LC_ALL=de_DE.UTF-8 run goal --json --verbose --points "$tmp/grouped.txt"
+  check "de reads 1.500 as grouped" "[1500.0, 2000.0]" "$(echo "$out" | json 'd["x"]')"
+  check "de says which reading" "yes" "$(echo "$err" | grep -q "',' as decimal point" && echo yes)"
 else
   echo "SKIP de_DE.UTF-8 is not installed"
 fi
 if have_locale en_US.utf8; then
   LC_ALL=en_US.UTF-8 run eval "x*1000" 1234.5; check "us grouping" "1,234,500" "$out"
 fi
+
+rm -rf "$tmp"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/radiobut.h>
@@ -20,6 +21,7 @@
 #include "app/MainFrame.h"
 #include "document/Document.h"
 #include "goal/AutonumDialog.h"
+#include "goal/ColumnsDialog.h"
 #include "goal/GoalPanel.h"
 #include "goal/GoalSection.h"
 #include "goal/PointsGrid.h"
@@ -50,6 +52,33 @@ class wxExpectModal<AutonumDialog> : public wxExpectModalBase<AutonumDialog> {
  private:
   wxString min_, max_, step_;
   std::string* shown_;
+};
+
+/// Chooses the X and Y columns in the columns dialog (0-based; -1 keeps the
+/// offered one) and presses OK, or Cancel; tells the choices it offered.
+template <>
+class wxExpectModal<ColumnsDialog> : public wxExpectModalBase<ColumnsDialog> {
+ public:
+  wxExpectModal(int x, int y, std::string* offered = nullptr, int button = wxID_OK)
+      : x_(x), y_(y), button_(button), offered_(offered) {}
+
+ protected:
+  int OnInvoked(ColumnsDialog* dlg) const override {
+    dlg->TransferDataToWindow();  // as showing the dialog does
+    if (offered_) {
+      *offered_ = std::to_string(dlg->XChoice()->GetSelection()) + " " +
+                  std::to_string(dlg->YChoice()->GetSelection()) + ":";
+      for (const wxString& s : dlg->XChoice()->GetStrings()) *offered_ += " [" + s.utf8_string() + "]";
+    }
+    if (x_ >= 0) dlg->XChoice()->SetSelection(x_);
+    if (y_ >= 0) dlg->YChoice()->SetSelection(y_);
+    if (button_ == wxID_OK) dlg->TransferDataFromWindow();
+    return button_;
+  }
+
+ private:
+  int x_, y_, button_;
+  std::string* offered_;
 };
 
 namespace {
@@ -515,8 +544,8 @@ TEST_F(GoalPanelTest, AFileThatCannotBeReadChangesNothing) {
       {"1 2 3 4", true, {{1, 2}, {3, 4}}, ""},
       {"1\n2\n3\n4\n", true, {{1, 2}, {3, 4}}, ""},
       {"1 2 3", true, {{1, 2}}, ""},
-      {"1 2 3\n", false, {{5, 5}, {6, 6}}, "Error reading from file"},
-      {"1 2 x 4\n", false, {{5, 5}, {6, 6}}, "Error reading from file"},
+      {"1 2 3\n", false, {{5, 5}, {6, 6}}, "goal-bad-points.txt:1: the x value '3' has no y value after it"},
+      {"1 2\n3 x\n", false, {{5, 5}, {6, 6}}, "goal-bad-points.txt:2: 'x' is not a number"},
       {"", false, {{5, 5}, {6, 6}}, "holds no pair of numbers"},
   };
   for (const auto& c : cases) {
@@ -547,6 +576,44 @@ TEST_F(GoalPanelTest, AFileThatCannotBeReadChangesNothing) {
   ASSERT_EQ(writeLog.Texts(wxLOG_Error).size(), 1u);
   EXPECT_NE(writeLog.Texts(wxLOG_Error)[0].find("Can't open file: " + target + " for writing"), std::string::npos);
   EXPECT_FALSE(wxFileExists(wxString::FromUTF8(target)));
+}
+
+TEST_F(GoalPanelTest, ImportReadsDataFilesAndSaysHow) {
+  const std::string path = TempPath("goal-data.csv");
+  // A header, three columns: the dialog offers them, the user picks x and y.
+  WriteFile(path, "# measured\ntime,volt,amp\n0,1.5,10\n1,2.5,20\n");
+  std::string offered;
+  LogRecorder log;
+  wxTEST_DIALOG(EXPECT_TRUE(panel->ImportFrom(path)), wxExpectModal<ColumnsDialog>(0, 2, &offered));
+  EXPECT_EQ(offered, "0 1: [1: time] [2: volt] [3: amp]");
+  EXPECT_EQ(grid->Points(), (Points{{0, 10}, {1, 20}}));
+  const std::vector<std::string> status = log.Texts(wxLOG_Status);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0], path + ": columns separated by ',', '.' as decimal point, header on line 2, comment lines: 1, "
+                              "x from column 1 (time) and y from column 3 (amp) of 3; points read: 2");
+  EXPECT_TRUE(log.Texts(wxLOG_Warning).empty());
+
+  // Cancelling the choice changes nothing.
+  wxTEST_DIALOG(EXPECT_FALSE(panel->ImportFrom(path)), wxExpectModal<ColumnsDialog>(-1, -1, nullptr, wxID_CANCEL));
+  EXPECT_EQ(grid->Points(), (Points{{0, 10}, {1, 20}}));
+
+  // A column that holds no numbers there: the error names the line; the grid stays.
+  WriteFile(path, "a b c\n1 2 x\n");
+  LogRecorder bad;
+  wxTEST_DIALOG(EXPECT_FALSE(panel->ImportFrom(path)), wxExpectModal<ColumnsDialog>(0, 2));
+  ASSERT_EQ(bad.Texts(wxLOG_Error).size(), 1u);
+  EXPECT_EQ(bad.Texts(wxLOG_Error)[0], path + ":2: 'x' is not a number");
+  EXPECT_EQ(grid->Points(), (Points{{0, 10}, {1, 20}}));
+
+  // Repeated measurements are imported as they are, with a warning.
+  WriteFile(path, "1 1.9\n1 2.1\n2 3.9\n");
+  LogRecorder repeated;
+  EXPECT_TRUE(panel->ImportFrom(path));
+  EXPECT_EQ(grid->Points().size(), 3u);
+  ASSERT_EQ(repeated.Texts(wxLOG_Warning).size(), 1u);
+  EXPECT_EQ(repeated.Texts(wxLOG_Warning)[0], path + ": 1 point(s) repeat the x of another point (the first such x is "
+                                                     "1); the goal keeps one point for each x");
+  std::remove(path.c_str());
 }
 
 TEST_F(GoalPanelTest, ImportAndExportGoThroughTheFileDialogsAndRememberTheFolder) {

@@ -28,6 +28,18 @@ check "help ends with -1" $([ "$status" -eq 255 ]; echo $?)
 check "help lists the switches" $(has "start synthesis on opened file" && has "--regfiletype" &&
   has "unregister 'flx' file type and exit"; echo $?)
 
+check "help lists --version" $(has "--version"; echo $?)
+# --help and --version need no display.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$app" --help 2>&1)
+status=$?
+check "help without a display" $([ "$status" -eq 255 ] && has "start synthesis on opened file" && has "--regfiletype" &&
+  ! has "Gtk"; echo $?)
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$app" --version 2>&1)
+status=$?
+check "version without a display" $([ "$status" -eq 0 ] && [ "$out" = "formulon-zizi (Formulon Zizi) 1.2.577-Beta" ]; echo $?)
+run --version --verbose
+check "version --verbose names the libraries" $([ "$status" -eq 0 ] && has "wxWidgets 3.2" && has "SLEEF"; echo $?)
+
 run -s
 check "start without a file ends" $([ "$status" -eq 255 ]; echo $?)
 check "start without a file says why" $(has "filename must be specified with start" && has "Usage:"; echo $?)

@@ -16,8 +16,12 @@ bin/formulon-zizi
 share/applications/formulon-zizi.desktop
 share/formulon-zizi/guide.html
 share/icons/hicolor/scalable/apps/formulon-zizi.svg
+share/bash-completion/completions/formulon-cli
+share/bash-completion/completions/formulon-zizi
 share/locale/ru/LC_MESSAGES/formulon-line-wx.mo
 share/locale/ru/LC_MESSAGES/formulon-line.mo
+share/man/man1/formulon-cli.1
+share/man/man1/formulon-zizi.1
 share/mime/packages/formulon-zizi.xml"
 for size in 16 22 24 32 48 64 128 256; do
   expected="$expected
@@ -44,5 +48,35 @@ grep -q 'msgstr "&Файл"' "$tmp/ru.txt" ||
   { echo "FAIL: the installed catalog has no Russian"; status=1; }
 # The programs run from the installed place.
 "$tmp/root$prefix/bin/formulon-cli" text 'x^2' >/dev/null || { echo "FAIL: installed formulon-cli"; status=1; }
+# The manual pages are readable and tell what they should.
+for prog in formulon-cli formulon-zizi; do
+  page="$tmp/root$prefix/share/man/man1/$prog.1"
+  text=$(MANWIDTH=200 man -l "$page" 2>/dev/null || cat "$page")
+  grep -q "1.2.577" <<<"$text" || { echo "FAIL: $prog.1 names no version"; status=1; }
+  grep -q "EXIT STATUS" <<<"$text" || { echo "FAIL: $prog.1 has no EXIT STATUS"; status=1; }
+done
+grep -q -- "--regfiletype" "$tmp/root$prefix/share/man/man1/formulon-zizi.1" ||
+  { echo "FAIL: formulon-zizi.1 lacks the switches"; status=1; }
+grep -q "search" "$tmp/root$prefix/share/man/man1/formulon-cli.1" || { echo "FAIL: formulon-cli.1 lacks the verbs"; status=1; }
+# Completion offers the verbs, a verb's options and the values of an option.
+complete_words() {  # complete_words PROGRAM WORD...: the completions of the last word
+  PATH="$tmp/root$prefix/bin:$PATH" bash -c '
+    source "$1"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+    "_${COMP_WORDS[0]//-/_}"
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' _ "$tmp/root$prefix/share/bash-completion/completions/$1" "$@"
+}
+while IFS='|' read -r words expected; do
+  # shellcheck disable=SC2086
+  got=$(complete_words $words)
+  [ "$got" = "$expected" ] || { echo "FAIL: completion of '$words': '$got', expected '$expected'"; status=1; }
+done <<'ROWS'
+formulon-cli se|search 
+formulon-cli search --sec|--seconds 
+formulon-cli search --points d.txt --col|--columns 
+formulon-cli new p.flx --kind e|exponential 
+formulon-cli export p.flx --format p|python 
+formulon-zizi --reg|--regfiletype 
+ROWS
 [ $status = 0 ] && echo "install check passed ($(echo "$actual" | wc -l) files)"
 exit $status

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "goal/PointsReader.h"
+#include "support/LocaleScope.h"
+
+namespace {
+
+using Points = std::vector<GoalPoint>;
+
+// The regional formats the files are read under.
+NumberStyle Style(char decimalPoint, char groupSeparator = 0) {
+  NumberStyle s = NumberStyle::Plain(decimalPoint);
+  s.groupSeparator = groupSeparator;
+  if (groupSeparator) s.grouping = "\3";
+  return s;
+}
+const NumberStyle kC = Style('.');
+const NumberStyle kUs = Style('.', ',');
+const NumberStyle kDe = Style(',', '.');
+
+struct Case {
+  const char* what;
+  NumberStyle regional;
+  const char* text;
+  Points points;          ///< when read
+  const char* error;      ///< when refused: the whole message
+  const char* reading;    ///< when read: a part of the description
+  const char* columns = nullptr;  ///< --columns
+};
+
+void Check(const Case& c) {
+  SCOPED_TRACE(c.what);
+  PointsReader reader(c.regional);
+  if (c.columns) {
+    std::string error;
+    ASSERT_TRUE(reader.ChooseColumns(c.columns, error)) << error;
+  }
+  const bool ok = reader.Read(c.text, "data.txt");
+  if (c.error) {
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reader.Error(), c.error);
+    EXPECT_TRUE(reader.Points().empty());
+    return;
+  }
+  ASSERT_TRUE(ok) << reader.Error();
+  EXPECT_EQ(reader.Points(), c.points);
+  EXPECT_NE(reader.Description().find(c.reading), std::string::npos) << reader.Description();
+}
+
+}  // namespace
+
+// Files without comment, header or separator: numbers in pairs, as ever.
+TEST(PointsReader, PlainFilesReadAsNumbersInPairs) {
+  const Case cases[] = {
+      {"one line", kC, "1 2 3 4", {{1, 2}, {3, 4}}, nullptr, "numbers in pairs, '.' as decimal point"},
+      {"one a line", kC, "1\n2\n3\n4\n", {{1, 2}, {3, 4}}, nullptr, "points read: 2"},
+      {"mixed white space", kC, "1\t2\r\n  3 4\n\n", {{1, 2}, {3, 4}}, nullptr, "numbers in pairs"},
+      {"x without y, then a line end", kC, "1 2\n3\n", {}, "data.txt:2: the x value '3' has no y value after it"},
+      {"x without y at the very end", kC, "1 2 3", {{1, 2}}, nullptr, "points read: 1"},
+      {"empty", kC, "", {}, nullptr, "points read: 0"},
+      {"blank", kC, "\n \n", {}, nullptr, "points read: 0"},
+      {"a word", kC, "1 2\n5 x 4\n", {}, "data.txt:2: 'x' is not a number"},
+      {"a number with junk", kC, "1 2\n3 4abc\n", {}, "data.txt:2: '4abc' is not a number"},
+      {"signs and exponents", kC, "-1.5e2 +2.5E-1 .5 5.", {{-150, 0.25}, {0.5, 5}}, nullptr, "pairs"},
+      {"out of range", kC, "1 2\n1e999 4\n", {}, "data.txt:2: '1e999' is out of the range of numbers"},
+      {"not finite words", kC, "inf 1", {}, "data.txt:1: 'inf' is not a number"},
+      {"byte-order mark", kC, "\xEF\xBB\xBF" "1 2\n", {{1, 2}}, nullptr, "pairs"},
+      {"binary junk is shown safely", kC, "1 \x01\xff\xfe" "abc\n", {}, "data.txt:1: '???abc' is not a number"},
+      {"a long word is cut", kC, "1 2 3 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n", {},
+       "data.txt:1: 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...' is not a number"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Decimal points: the regional format when it reads the file; "." or "," when
+// only that reads it.
+TEST(PointsReader, FindsTheDecimalPoint) {
+  const Case cases[] = {
+      {"point under de", kDe, "1.5 2.25\n3.5 4\n", {{1.5, 2.25}, {3.5, 4}}, nullptr, "'.' as decimal point"},
+      {"comma under de", kDe, "1,5 2,25\n", {{1.5, 2.25}}, nullptr, "',' as decimal point"},
+      {"grouped under de stays regional", kDe, "1.234 5\n", {{1234, 5}}, nullptr, "',' as decimal point"},
+      {"comma under C", kC, "1,5 2,25\n3 4,5\n", {{1.5, 2.25}, {3, 4.5}}, nullptr, "',' as decimal point"},
+      {"comma under us", kUs, "1,5 2,25\n", {{1.5, 2.25}}, nullptr, "',' as decimal point"},
+      {"grouped under us stays regional", kUs, "1,234.5\t2\n1,234 7\n", {{1234.5, 2}, {1234, 7}}, nullptr,
+       "'.' as decimal point"},
+      {"bad grouping under us", kUs, "12,34.5 1\n", {}, "data.txt:1: '12,34.5' is not a number"},
+      {"point and comma mixed", kC, "1.5 2\n3,5 4\n", {}, "data.txt:2: '3,5' is not a number"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Comments, headers and separators, as NumPy, pandas and spreadsheets write them.
+TEST(PointsReader, ReadsCommentsHeadersAndSeparators) {
+  const Case cases[] = {
+      {"comment line", kC, "# x y\n1 2\n2 4\n", {{1, 2}, {2, 4}}, nullptr,
+       "columns separated by white space, '.' as decimal point, comment lines: 1"},
+      {"comment after the numbers", kC, "1 2 # first\n2 4\n", {{1, 2}, {2, 4}}, nullptr, "white space"},
+      {"csv header", kC, "x,y\n1,2\n2.5,4\n", {{1, 2}, {2.5, 4}}, nullptr,
+       "columns separated by ',', '.' as decimal point, header on line 1"},
+      {"csv under de", kDe, "x,y\n1.5,2\n", {{1.5, 2}}, nullptr, "separated by ','"},
+      {"csv of whole numbers under de, one field a line for white space", kDe, "1,2\n3,4\n", {{1, 2}, {3, 4}},
+       nullptr, "separated by ','"},
+      {"csv with spaces", kC, "1, 2\n3, 4\n", {{1, 2}, {3, 4}}, nullptr, "separated by ','"},
+      {"quoted csv", kC, "\"x\",\"y\"\n\"1\",\"2\"\n", {{1, 2}}, nullptr, "separated by ','"},
+      {"semicolons with decimal commas", kC, "t;v\n1,5;2,25\n2;3\n", {{1.5, 2.25}, {2, 3}}, nullptr,
+       "columns separated by ';', ',' as decimal point, header on line 1"},
+      {"tabs with a header", kC, "x\ty\n1\t2\n", {{1, 2}}, nullptr, "white space, '.' as decimal point, header"},
+      {"trailing separator", kC, "1;2;\n3;4;\n", {{1, 2}, {3, 4}}, nullptr, "separated by ';'"},
+      {"header after comments", kC, "# made by a script\n\nx y\n1 2\n", {{1, 2}}, nullptr, "header on line 3"},
+      {"more than two columns: the first two", kC, "x y e\n1 2 0.1\n2 4 0.2\n", {{1, 2}, {2, 4}}, nullptr,
+       "x from column 1 (x) and y from column 2 (y) of 3"},
+      {"a column of labels first", kC, "name,x,y\nA,1,2\nB,3,4\n", {{1, 2}, {3, 4}}, nullptr,
+       "x from column 2 (x) and y from column 3 (y) of 3"},
+      {"pairs with comments", kC, "# one a line\n1\n2\n3\n4\n", {{1, 2}, {3, 4}}, nullptr, "numbers in pairs"},
+      {"only a header", kC, "x,y\n", {}, nullptr, "points read: 0"},
+      {"a word after the header", kC, "x y\n1 2\ny 4\n", {}, "data.txt:3: 'y' is not a number"},
+      {"ragged rows", kC, "x,y\n1,2\n3,4,5\n", {}, "data.txt:3: 3 columns, where line 2 has 2"},
+      {"empty field", kC, "x;y\n1;2\n;4\n", {}, "data.txt:3: column 1 is empty"},
+      {"one column", kC, "# values\n1\n2\nabc\n", {}, "data.txt:4: 'abc' is not a number"},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST(PointsReader, ChoosesColumnsByNumberOrName) {
+  const char* text = "time,volt,amp\n0,1.5,10\n1,2.5,20\n";
+  const Case cases[] = {
+      {"numbers", kC, text, {{1.5, 10}, {2.5, 20}}, nullptr, "x from column 2 (volt) and y from column 3 (amp) of 3",
+       "2,3"},
+      {"names", kC, text, {{0, 10}, {1, 20}}, nullptr, "x from column 1 (time) and y from column 3 (amp)",
+       "time,amp"},
+      {"names in any case", kC, text, {{10, 1.5}, {20, 2.5}}, nullptr, "of 3", "AMP, Volt"},
+      {"names from a comment line", kC, "# a b c\n1 2 3\n", {{3, 1}}, nullptr, "x from column 3 (c)", "c,a"},
+      {"plain file with columns", kC, "1 2 3\n4 5 6\n", {{3, 2}, {6, 5}}, nullptr, "white space", "3,2"},
+      {"no such number", kC, text, {}, "data.txt: there is no column 4: the file has 3 columns", nullptr, "1,4"},
+      {"no such name", kC, text, {}, "data.txt: there is no column named 'x' (the columns are: time, volt, amp)",
+       nullptr, "x,amp"},
+      {"no names", kC, "1 2 3\n", {}, "data.txt: there is no column named 'y': no header names the columns",
+       nullptr, "1,y"},
+  };
+  for (const Case& c : cases) Check(c);
+
+  PointsReader reader(kC);
+  std::string error;
+  for (const char* bad : {"1", "1,2,3", ",2", "0,1", "x,"}) {
+    EXPECT_FALSE(reader.ChooseColumns(bad, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+  // Chosen again after a first reading (the window's column choice).
+  ASSERT_TRUE(reader.Read(text, "data.txt"));
+  EXPECT_EQ(reader.ColumnCount(), 3);
+  EXPECT_EQ(reader.ColumnNames(), (std::vector<std::string>{"time", "volt", "amp"}));
+  reader.ChooseColumns(2, 0);
+  ASSERT_TRUE(reader.ReadAgain());
+  EXPECT_EQ(reader.Points(), (Points{{10, 0}, {20, 1}}));
+}
+
+TEST(PointsReader, WarnsOfRepeatedX) {
+  PointsReader reader(kC);
+  ASSERT_TRUE(reader.Read("1 1.9\n1 2.1\n2 3.9\n2 4.1\n3 9.2\n3 8.8\n", "m.txt"));
+  EXPECT_EQ(reader.Points().size(), 6u);  // merging is the goal's business
+  EXPECT_EQ(reader.RepeatedXCount(), 3u);
+  EXPECT_EQ(reader.RepeatedXWarning(),
+            "m.txt: 3 point(s) repeat the x of another point (the first such x is 1); the goal keeps one point for "
+            "each x");
+  ASSERT_TRUE(reader.Read("3 1\n1 2\n2 3\n", "m.txt"));
+  EXPECT_EQ(reader.RepeatedXWarning(), "");
+}
+
+TEST(PointsReader, TakesTheRegionalFormatFromTheGlobalLocale) {
+  LocaleScope de("de_DE.UTF-8");
+  REQUIRE_LOCALE(de);
+  const NumberStyle s = NumberStyle::Regional();
+  EXPECT_EQ(s.decimalPoint, ',');
+  EXPECT_EQ(s.groupSeparator, '.');
+  PointsReader reader;
+  ASSERT_TRUE(reader.Read("1.5 2.25\n", "d.txt")) << reader.Error();
+  EXPECT_EQ(reader.Points(), (Points{{1.5, 2.25}}));
+  ASSERT_TRUE(reader.Read("1.000 2,5\n", "d.txt")) << reader.Error();
+  EXPECT_EQ(reader.Points(), (Points{{1000, 2.5}}));
+}
+
+TEST(PointsReader, ReadsRegularFilesOnly) {
+  char folder[] = "/tmp/fz-points-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::ofstream(dir + "/p.txt") << "x,y\n1,2\n3,4\n";
+  std::ofstream(dir + "/odd.txt") << "1 2 3\n";
+  mkfifo((dir + "/fifo").c_str(), 0644);
+  // One byte over the limit (a sparse file): refused before it is read.
+  std::ofstream(dir + "/big.txt").put('1');
+  ASSERT_EQ(truncate((dir + "/big.txt").c_str(), PointsReader::kMaxFileBytes + 1), 0);
+  const struct {
+    std::string path;
+    std::string error;
+    Points points;
+  } cases[] = {
+      {dir + "/p.txt", "", {{1, 2}, {3, 4}}},
+      {dir + "/odd.txt", dir + "/odd.txt:1: the x value '3' has no y value after it", {}},
+      {dir + "/fifo", "Can't open file: " + dir + "/fifo for reading (not a regular file)", {}},
+      {dir, "Can't open file: " + dir + " for reading (not a regular file)", {}},
+      {"/dev/zero", "Can't open file: /dev/zero for reading (not a regular file)", {}},
+      {dir + "/missing", "Can't open file: " + dir + "/missing for reading (No such file or directory)", {}},
+      {dir + "/big.txt", dir + "/big.txt is larger than 64 MiB, more than a points file may hold", {}},
+  };
+  alarm(30);  // a reader blocked on the FIFO ends the test binary instead of hanging it
+  for (const auto& c : cases) {
+    PointsReader reader(kC);
+    EXPECT_EQ(reader.ReadFile(c.path), c.error.empty()) << c.path;
+    EXPECT_EQ(reader.Error(), c.error);
+    EXPECT_EQ(reader.Points(), c.points);
+  }
+  alarm(0);
+  std::system(("rm -rf " + dir).c_str());
+}
