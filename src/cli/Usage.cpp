@@ -44,7 +44,10 @@ const char kCommonParagraph[] =
     "An argument that is not an option of the verb is a formula or a number,\n"
     "so formulas may begin with a minus; \"--\" ends the options.\n"
     "Numbers are read and written in the user's regional format.\n"
-    "Exit status: 0 success, 1 wrong usage, 2 failure.\n";
+    "Exit status: 0 success; 1 wrong usage (an unknown option, a missing or extra\n"
+    "argument, a value an option does not take); 2 failure (a formula that does\n"
+    "not compile, a goal that cannot be built, a file that cannot be read or\n"
+    "written).\n";
 
 std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width = 79);
 
@@ -137,7 +140,8 @@ std::string VerbUsageLine(const Verb& verb) {
 
 void PrintUsage(FILE* to, const std::vector<Verb>& verbs) {
   std::fprintf(to, "Usage: formulon-cli VERB [options] ARGS...\n"
-                   "       formulon-cli VERB --help\n\nVerbs:\n");
+                   "       formulon-cli VERB --help\n"
+                   "       formulon-cli --version [--verbose]\n\nVerbs:\n");
   for (const Verb& v : verbs)
     std::fprintf(to, "  %s\n      %s\n", Wrap(VerbUsageLine(v), 2, 4).c_str(), Wrap(v.summary, 6, 0).c_str());
   std::fprintf(to, "\n%s%s\n%s", kGoalParagraph, ParamParagraph(nullptr).c_str(), kCommonParagraph);

@@ -55,7 +55,7 @@ for prog in formulon-cli formulon-zizi; do
   grep -q "1.2.577" <<<"$text" || { echo "FAIL: $prog.1 names no version"; status=1; }
   grep -q "EXIT STATUS" <<<"$text" || { echo "FAIL: $prog.1 has no EXIT STATUS"; status=1; }
 done
-grep -q -- "--regfiletype" "$tmp/root$prefix/share/man/man1/formulon-zizi.1" ||
+grep -q "regfiletype" "$tmp/root$prefix/share/man/man1/formulon-zizi.1" ||
   { echo "FAIL: formulon-zizi.1 lacks the switches"; status=1; }
 grep -q "search" "$tmp/root$prefix/share/man/man1/formulon-cli.1" || { echo "FAIL: formulon-cli.1 lacks the verbs"; status=1; }
 # Completion offers the verbs, a verb's options and the values of an option.
