@@ -71,6 +71,12 @@ bool ReadDocument(std::istream& in, Document& doc) {
   std::int32_t version = 0;
   if (!bin::Get(in, version)) return false;
   const int major = version >> 4, minor = version & 0xf;
+  // Versions are small numbers (1.1 is written): anything else, such as the
+  // first bytes of a text file, is no project at all.
+  if (version < 0 || major > 15) {
+    LogError(Tr("The file is not a project file"));
+    return false;
+  }
   if (major > 1 || (major == 1 && minor > 2)) {
     LogError(Format(Tr("Project can be opened only by higher version program (Formulon version %d.%d or above)").c_str(),
                     major, minor));

@@ -181,6 +181,9 @@ printf 'garbage' >"$tmp/bad.flx"
 run dump "$tmp/bad.flx"
 check "dump bad file status" 2 $status
 check "dump bad file message" "Error reading file: $tmp/bad.flx" "$(echo "$err" | tail -n 1)"
+printf '1 2\n3 4\n' >"$tmp/data.txt"
+run dump "$tmp/data.txt"
+check "dump of a points file" $'The file is not a project file\nError reading file: '"$tmp/data.txt 2" "$err $status"
 run dump --json "$tmp/missing.flx"; check "dump missing file" 2 $status
 
 # search: a short run saved, then resumed from the project. Runs that must get

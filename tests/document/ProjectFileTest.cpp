@@ -185,17 +185,24 @@ TEST(ProjectFile, VersionRule) {
   Document doc;
   const std::string body = Write(doc).substr(4);
   const struct {
-    int version;
+    std::string word;
     bool accepted;
     const char* message;
-  } cases[] = {{0x12, true, nullptr},
-               {0x05, true, nullptr},
-               {0x13, false, "Project can be opened only by higher version program (Formulon version 1.3 or above)"},
-               {0x20, false, "Project can be opened only by higher version program (Formulon version 2.0 or above)"}};
+  } cases[] = {
+      {Bytes({0x12, 0, 0, 0}), true, nullptr},
+      {Bytes({0x05, 0, 0, 0}), true, nullptr},
+      {Bytes({0x13, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 1.3 or above)"},
+      {Bytes({0x20, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 2.0 or above)"},
+      {Bytes({0xf1, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 15.1 or above)"},
+      // No version of the program: the first bytes of a text file, a word too large, a negative one.
+      {"1 2\n", false, "The file is not a project file"},
+      {Bytes({0x00, 0x01, 0, 0}), false, "The file is not a project file"},
+      {Bytes({0x11, 0, 0, 0x80}), false, "The file is not a project file"},
+  };
   for (const auto& c : cases) {
     Document d;
     CaptureReporter log;
-    EXPECT_EQ(Read(Bytes({c.version, 0, 0, 0}) + body, d), c.accepted) << c.version;
+    EXPECT_EQ(Read(c.word + body, d), c.accepted) << c.word;
     if (c.message) {
       EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.message});
     }
