@@ -68,10 +68,10 @@ enum class NumberResult { Ok, NotNumber, OutOfRange };
 // Whether the integer part's digit groups follow `style`'s grouping: the
 // rightmost group as long as the first size, the next as the second (the last
 // size repeats), the leftmost one at most as long as its size.
-bool GroupsFit(const std::vector<size_t>& groups, const std::string& grouping) {
+bool GroupsFit(const size_t* groups, size_t count, const std::string& grouping) {
   if (grouping.empty()) return false;
   size_t g = 0;
-  for (size_t i = groups.size(); i-- > 0;) {
+  for (size_t i = count; i-- > 0;) {
     const char size = grouping[std::min(g, grouping.size() - 1)];
     if (size <= 0 || size == CHAR_MAX) return false;  // no grouping from here on
     const size_t want = static_cast<size_t>(size);
@@ -93,20 +93,22 @@ NumberResult ParseNumber(std::string_view s, const NumberStyle& style, double& v
     ++i;
   }
   size_t digits = 0;
-  std::vector<size_t> groups{0};
+  size_t groups[24] = {0};  // digit groups of the integer part, left to right
+  size_t groupCount = 1;
   for (; i < s.size(); ++i) {
     const char c = s[i];
     if (c >= '0' && c <= '9') {
       plain += c;
-      ++groups.back();
+      ++groups[groupCount - 1];
       ++digits;
     } else if (style.groupSeparator != 0 && c == style.groupSeparator && c != style.decimalPoint && digits > 0) {
-      groups.push_back(0);
+      if (groupCount == sizeof groups / sizeof groups[0]) return NumberResult::NotNumber;
+      groups[groupCount++] = 0;
     } else {
       break;
     }
   }
-  if (groups.size() > 1 && !GroupsFit(groups, style.grouping)) return NumberResult::NotNumber;
+  if (groupCount > 1 && !GroupsFit(groups, groupCount, style.grouping)) return NumberResult::NotNumber;
   if (i < s.size() && s[i] == style.decimalPoint) {
     plain += '.';
     for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
