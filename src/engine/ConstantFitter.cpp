@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "expr/Element.h"
+#include "expr/MathFunctions.h"
 
 void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit) {
   x_.clear();
@@ -69,16 +70,16 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
       double value, d;  // value and derivative by the child
       switch (kind) {
         case kOpNeg: value = -a; d = -1; break;
-        case kOpSin: value = std::sin(a); d = std::cos(a); break;
-        case kOpCos: value = std::cos(a); d = -std::sin(a); break;
-        case kOpTan: value = std::tan(a); d = 1 + value * value; break;
+        case kOpSin: value = fzmath::Sin(a); d = fzmath::Cos(a); break;
+        case kOpCos: value = fzmath::Cos(a); d = -fzmath::Sin(a); break;
+        case kOpTan: value = fzmath::Tan(a); d = 1 + value * value; break;
         case kOpASin: value = std::asin(a); d = 1 / std::sqrt(1 - a * a); break;
         case kOpACos: value = std::acos(a); d = -1 / std::sqrt(1 - a * a); break;
         case kOpATan: value = std::atan(a); d = 1 / (1 + a * a); break;
         case kOpSqrt: value = std::sqrt(a); d = 0.5 / value; break;
-        case kOpExp: value = std::exp(a); d = value; break;
+        case kOpExp: value = fzmath::Exp(a); d = value; break;
         case kOpLog: value = std::log10(a); d = 1 / (a * 2.302585092994046); break;
-        default: value = std::log(a); d = 1 / a; break;  // kOpLn
+        default: value = fzmath::Ln(a); d = 1 / a; break;  // kOpLn
       }
       v[i] = value;
       for (std::size_t j = 0; j < k; ++j) g[j * n + i] *= d;
@@ -100,9 +101,9 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
       case kOpMult: value = a * b; da = b; db = a; break;
       case kOpDiv: value = a / b; da = 1 / b; db = -value / b; break;
       default:  // kOpPow
-        value = std::pow(a, b);
-        da = b * std::pow(a, b - 1);
-        db = value * std::log(a);
+        value = fzmath::Pow(a, b);
+        da = b * fzmath::Pow(a, b - 1);
+        db = value * fzmath::Ln(a);
         break;
     }
     v[i] = value;
