@@ -35,6 +35,13 @@ std::string Csv(Document& doc, bool resultsOnly) {
   return out;
 }
 
+// How near the exported code comes to the program's values: the same
+// operations and guards, but the C library's (or NumPy's) functions instead
+// of the program's vector math, which differ in the last bit of some values.
+const char kLastBits[] =
+    "Same operations and guards as formulon; its vector math (SLEEF) and this code's math library may "
+    "differ in the last bits.";
+
 int RunExport(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
   const std::vector<std::string> formats{"text", "python", "c", "latex", "csv"};
@@ -92,9 +99,9 @@ int RunExport(const CliArgs& args, bool json) {
   else if (format == "latex")
     code = FormulaLatex(v) + "\n";
   else if (format == "python")
-    code = "# y = " + v.Text() + "\n# " + what + "\n" + FormulaPython(v, "f");
+    code = "# y = " + v.Text() + "\n# " + what + "\n# " + kLastBits + "\n" + FormulaPython(v, "f");
   else
-    code = "/* y = " + v.Text() + "\n   " + what + " */\n" + FormulaC(v, "formula");
+    code = "/* y = " + v.Text() + "\n   " + what + "\n   " + kLastBits + " */\n" + FormulaC(v, "formula");
   if (json) {
     nlohmann::json j = BestJson(chosen);
     j["format"] = format;

@@ -460,6 +460,10 @@ for v in f([float(a) for a in sys.argv[1:]]): print(repr(float(v)))" $xs)
   fi
 done
 run export "$tmp/h.flx";                         check "export best as text" "x*x-1" "$out"
+for format in python c; do
+  run export "$tmp/h.flx" --id 1 --format $format
+  check "$format export says it may differ in the last bits" 1 "$(echo "$out" | head -n 4 | grep -c 'may differ in the last bits')"
+done
 run export "$tmp/h.flx" --id 2 --format latex;   check "export latex" "x^{2} + \\left(-1.5\\right)" "$out"
 run export "$tmp/h.flx" --format csv
 check "export csv header" "id,period,fitness,allScore,size,text" "$(echo "$out" | head -n 1)"
