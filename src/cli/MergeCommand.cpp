@@ -19,10 +19,9 @@ int RunMerge(const CliArgs& args, bool json) {
   const std::vector<std::string>& inputs = args.Positional();
   if (inputs.empty() || !args.Has("--save") || args.Value("--save").empty()) return kExitUsage;
   const std::string savePath = args.Value("--save");
-  bool saveIsInput = false;
-  for (const std::string& in : inputs) saveIsInput = saveIsInput || in == savePath;
+  // Any existing output, one of the inputs too, is replaced only with --force.
   struct stat st {};
-  if (!saveIsInput && ::stat(savePath.c_str(), &st) == 0 && !args.Has("--force")) {
+  if (::lstat(savePath.c_str(), &st) == 0 && !args.Has("--force")) {
     ReportFailure(Format("%s already exists; give --force to replace it", savePath.c_str()), json);
     return kExitFailure;
   }

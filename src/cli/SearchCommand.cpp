@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,18 +16,20 @@
 #include "cli/ParamOptions.h"
 #include "cli/ProjectOutput.h"
 #include "cli/Verbs.h"
-#include "common/FileLock.h"
+#include "cli/SaveTarget.h"
 #include "document/ProjectFile.h"
 #include "expr/NumberFormat.h"
 #include "synthesis/SynthesisController.h"
 
 namespace {
 
-// SIGINT (Ctrl+C) and SIGTERM (sent by job schedulers before they kill) both
-// mean Stop and save. They are blocked in every thread from the start of the
-// run (the workers inherit the mask) and taken by the main loop, so those that
-// come while the run stops and the final save is written wait until the file
-// is complete. Afterwards held ones are dropped and the old mask comes back: a
+// SIGINT (Ctrl+C), SIGTERM (sent by job schedulers before they kill) and
+// SIGHUP (the terminal closed, an SSH session dropped) all mean Stop and save.
+// They are blocked in every thread from the start of the run (the workers
+// inherit the mask) and taken by the main loop, so those that come while the
+// run stops and the final save is written wait until the file is complete.
+// SIGPIPE is held too: a progress line written into a closed pipe must not end
+// the run. Afterwards held ones are dropped and the old mask comes back: a
 // later Ctrl+C ends the program as usual.
 class StopSignals {
  public:
@@ -34,6 +37,8 @@ class StopSignals {
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGHUP);
+    sigaddset(&set_, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &set_, &previous_);
   }
   ~StopSignals() {
@@ -49,13 +54,22 @@ class StopSignals {
   bool Wait(int ms) {
     const struct timespec wait { ms / 1000, (ms % 1000) * 1000000L };
     const int signal = sigtimedwait(&set_, nullptr, &wait);
-    return signal == SIGINT || signal == SIGTERM;
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
   }
 
  private:
   sigset_t set_;
   sigset_t previous_;
 };
+
+// Whether two names denote one file (links followed); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  FileIdentity x, y;
+  return FileIdentity::Of(a, x) == FileIdentity::State::Known && FileIdentity::Of(b, y) == FileIdentity::State::Known &&
+         x.device == y.device && x.inode == y.inode;
+}
 
 struct Best {
   double fitness = 0.0;
@@ -144,23 +158,37 @@ int RunSearch(const CliArgs& args, bool json) {
     return kExitUsage;
 
   Document doc;
-  std::string savePath = args.Value("--save");
-  if (fromProject && savePath.empty()) savePath = args.Value("--project");
+  const std::string project = args.Value("--project");
+  const std::string savePath = args.Value("--save").empty() ? project : args.Value("--save");
+  // Replacing another project takes --force, as `new` and `merge` do; saving
+  // back to the project read is the normal case.
+  if (!args.Value("--save").empty() && !args.Has("--force") && !SameFile(savePath, project)) {
+    struct stat st {};
+    if (::lstat(savePath.c_str(), &st) == 0) {
+      ReportFailure(Format("%s already exists; give --force to replace it", savePath.c_str()), json);
+      return kExitFailure;
+    }
+  }
   // One writer per project: held from before the reading until the final save.
-  FileLock lock;
-  if (!savePath.empty() && !LockProjectFile(savePath, lock)) {
-    if (json) ReportFailure(TheReporter().lastProblem, true);
-    return kExitFailure;
+  std::unique_ptr<SaveTarget> target;
+  if (!savePath.empty()) {
+    target = std::make_unique<SaveTarget>(savePath);
+    if (!target->Lock(json)) return kExitFailure;
   }
   int status = kExitOk;
   if (fromProject) {
-    const std::string project = args.Value("--project");
     if (!LoadProjectFile(project, doc)) {
       if (json) ReportFailure(TheReporter().lastProblem, true);
       return kExitFailure;
     }
   } else if (!BuildGoal(args, doc.goal, json, status)) {
     return status;
+  }
+  // A project whose goal cannot be built has nothing to run; its reader has
+  // said why.
+  if (!doc.goal.GetGoal(true)) {
+    if (json) ReportFailure(doc.goal.LastFailure().message, true);
+    return kExitFailure;
   }
   SynthesisParams chosen = doc.params;
   status = ReadParamOptions(args, chosen, json);
@@ -169,6 +197,8 @@ int RunSearch(const CliArgs& args, bool json) {
   // places and fitness kind before the run, or they would carry the old ones.
   ApplyParams(doc, chosen);
   Revalidate(doc);
+  // Before the run, not after it: a run that could not be saved is lost.
+  if (target && !target->Prepare(doc, json)) return kExitFailure;
 
   // Without --seed every run gets a seed of its own: tasks of an array job
   // often start in the same second, and the start-up seed counts seconds.
@@ -193,8 +223,8 @@ int RunSearch(const CliArgs& args, bool json) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const SynthesisController::TickResult tick = controller.Tick();
     if (tick.finished) break;
-    if (tick.autosaveDue && !savePath.empty()) {
-      SaveProjectFile(savePath, doc, controller.Hooks(), &lock);
+    if (tick.autosaveDue && target) {
+      target->Autosave(doc, controller.Hooks());
       controller.AutosaveDone();
     }
     if (terminal) {
@@ -209,7 +239,7 @@ int RunSearch(const CliArgs& args, bool json) {
     }
   }
   if (terminal) std::fprintf(stderr, "\n");
-  if (!savePath.empty() && !SaveProjectFile(savePath, doc, WriteHooks(), &lock)) status = kExitFailure;
+  if (target) status = target->SaveFinal(doc);
   signals.reset();
 
   if (json) {
@@ -223,14 +253,17 @@ int RunSearch(const CliArgs& args, bool json) {
     for (ResultEntry* e : entries) results.push_back(ResultJson(*e));
     nlohmann::json pendings = nlohmann::json::array();
     for (const auto& p : doc.pendings.All()) pendings.push_back(PendingJson(*p));
-    PrintJson({{"results", results},
+    nlohmann::json out = {{"results", results},
                {"stats",
                 {{"total", StatsJson(AllRuns(doc))},
                  {"current", StatsJson(doc.stats.currentStats)},
                  {"evaluations", Evaluations::Now().Since(evaluationsBefore).judged},
                  {"computedEvaluations", Evaluations::Now().Since(evaluationsBefore).computed}}},
                {"pendings", pendings},
-               {"best", BestJson(FindBestFormula(doc))}});
+               {"best", BestJson(FindBestFormula(doc))}};
+    // The run went elsewhere than the file named (see stderr for why).
+    if (target && target->Moved()) out["savedTo"] = target->Path();
+    PrintJson(out);
   } else {
     const PeriodStats& s = doc.stats.currentStats;
     std::cout << "run: " << s.seconds << " s, " << s.processed << " processed, " << s.improvements
@@ -274,6 +307,7 @@ std::vector<OptionSpec> SearchOptions() {
   for (const OptionSpec& s : std::vector<OptionSpec>{{"--project", true, "FILE.flx"},
                                                       {"--seconds", true, "S"},
                                                       {"--save", true, "FILE.flx"},
+                                                      {"--force", false},
                                                       {"--top", true, "K"},
                                                       {"--seed", true, "N"}})
     o.push_back(s);
@@ -283,6 +317,6 @@ std::vector<OptionSpec> SearchOptions() {
 }  // namespace
 
 std::vector<Verb> SearchVerbs() {
-  return {{"search", "(<goal options> | --project FILE.flx) [parameter options] [--seconds S] [--save FILE.flx] [--top K] [--seed N]",
+  return {{"search", "(<goal options> | --project FILE.flx) [parameter options] [--seconds S] [--save FILE.flx] [--force] [--top K] [--seed N]",
            "run a synthesis until Ctrl+C or the time limit; print the best results", SearchOptions(), RunSearch}};
 }

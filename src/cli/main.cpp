@@ -1,8 +1,10 @@
 // formulon-cli: the program's core without a window, for scripting, batch
 // use and checking.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <exception>
 #include <string>
 #include <vector>
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     if (!args.Parse(rest, options, error)) return UsageError(error, Contains(rest, "--json"));
     TheReporter().verbose = args.Has("--verbose");
     int status;
+    errno = 0;  // what a failed write of the output leaves here is its reason
     try {
       status = verb.run(args, args.Has("--json"));
     } catch (const std::exception& e) {
@@ -100,6 +103,16 @@ int main(int argc, char** argv) {
     // usage shows what it takes.
     if (UsageErrorReported()) return kExitUsage;
     if (status == kExitUsage) PrintVerbUsage(stderr, verb);
+    // Output that did not arrive (a full disk, a closed pipe) is a failure,
+    // not a success with an empty file.
+    // A write that failed during the verb or now leaves its reason in errno.
+    std::cout.flush();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+      const int err = errno;
+      std::fprintf(stderr, "formulon-cli %s: the output could not be written (%s)\n", verb.name,
+                   err ? std::strerror(err) : "write error");
+      return kExitFailure;
+    }
     return status;
   }
   std::vector<std::string> names{"--help", "--version"};

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,20 @@ std::string NameOf(const std::string& path) {
 
 constexpr char kTempInfix[] = ".tmp-";
 constexpr size_t kTempSuffixLength = 6;
+
+// The temporary files' names for `target`: its name, cut where needed so
+// that the whole name with the suffix stays within NAME_MAX (a cut never
+// splits a UTF-8 sequence), then ".tmp-".
+std::string TempPrefix(const std::string& target) {
+  std::string name = NameOf(target);
+  const size_t room = NAME_MAX - (sizeof kTempInfix - 1) - kTempSuffixLength;
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name + kTempInfix;
+}
 
 bool WriteAll(int fd, const char* p, size_t left) {
   while (left > 0) {
@@ -131,7 +146,7 @@ bool ResolveFinalLinks(const std::string& path, std::string& resolved) {
 }
 
 int RemoveStaleTempFiles(const std::string& path, long ageSeconds) {
-  const std::string prefix = NameOf(path) + kTempInfix;
+  const std::string prefix = TempPrefix(path);
   DIR* dir = ::opendir(DirOf(path).c_str());
   if (!dir) return 0;
   const std::time_t limit = std::time(nullptr) - ageSeconds;
@@ -141,23 +156,21 @@ int RemoveStaleTempFiles(const std::string& path, long ageSeconds) {
     if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_mtime >= limit) continue;
+    if (ageSeconds > 0 && st.st_mtime >= limit) continue;
     if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
   }
   ::closedir(dir);
   return removed;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteError& error, FileLock* lock) {
-  using Stage = AtomicWriteError::Stage;
-  error = AtomicWriteError();
-  std::string target;
-  if (!ResolveFinalLinks(path, target)) return Fail(error, Stage::Open, errno);
+namespace {
 
-  // The target must be a regular file the user may write, or not exist yet.
-  mode_t mode;
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+// The target must be a regular file the user may write, or not exist yet.
+// Gives whether it exists, its status and the mode for the new file.
+bool InspectTarget(const std::string& target, bool& exists, struct stat& old, mode_t& mode,
+                   AtomicWriteError& error) {
+  using Stage = AtomicWriteError::Stage;
+  exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {
     if (!S_ISREG(old.st_mode)) {
       error.stage = Stage::Open;
@@ -176,24 +189,68 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
       return false;
     }
     mode = old.st_mode & 07777;
-  } else if (errno == ENOENT) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  } else {
-    return Fail(error, Stage::Open, errno);
+    return true;
   }
-  if (lock && !lock->Held() && exists) {
-    const FileLock::Result r = lock->TryLock(target);
-    if (r == FileLock::Result::InUse) {
-      error.stage = Stage::Open;
-      error.inUse = true;
-      return false;
-    }
+  if (errno != ENOENT) return Fail(error, Stage::Open, errno);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode = 0666 & ~mask;
+  return true;
+}
+
+// Takes `lock` on a target that exists now; false when another holds it.
+bool LockExisting(const std::string& target, FileLock& lock, AtomicWriteError& error) {
+  if (lock.TryLock(target) != FileLock::Result::InUse) return true;
+  error.stage = AtomicWriteError::Stage::Open;
+  error.inUse = true;
+  return false;
+}
+
+}  // namespace
+
+bool CheckReplaceable(const std::string& path, AtomicWriteError& error) {
+  using Stage = AtomicWriteError::Stage;
+  error = AtomicWriteError();
+  std::string target;
+  if (!ResolveFinalLinks(path, target)) return Fail(error, Stage::Open, errno);
+  bool exists = false;
+  struct stat old {};
+  mode_t mode = 0;
+  if (!InspectTarget(target, exists, old, mode, error)) return false;
+  // A new file in the folder, as a save makes it, and away again.
+  const std::string dir = DirOf(target);
+  int fd = -1;
+  if (unnamedTempFiles.load()) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
   }
+  std::string pattern = dir + "/" + TempPrefix(target) + std::string(kTempSuffixLength, 'X');
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return Fail(error, Stage::Open, errno);
+  ::close(fd);
+  ::unlink(name.data());
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteError& error, FileLock* lock) {
+  using Stage = AtomicWriteError::Stage;
+  error = AtomicWriteError();
+  std::string target;
+  if (!ResolveFinalLinks(path, target)) return Fail(error, Stage::Open, errno);
+
+  mode_t mode = 0;
+  struct stat old {};
+  bool exists = false;
+  if (!InspectTarget(target, exists, old, mode, error)) return false;
+  if (lock && !lock->Held() && exists && !LockExisting(target, *lock, error)) return false;
 
   const std::string dir = DirOf(target);
-  RemoveStaleTempFiles(target);
+  // Holding the project's lock, no other save of it is under way: every
+  // temporary file of its pattern was left by a killed one.
+  RemoveStaleTempFiles(target, lock && lock->Held() ? 0 : 24 * 60 * 60);
 
   // The new file: unnamed when the file system allows it.
   std::string temp;  // its name once it has one
@@ -204,7 +261,7 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
     unnamed = fd >= 0;
   }
   if (fd < 0) {
-    std::string pattern = target + kTempInfix + std::string(kTempSuffixLength, 'X');
+    std::string pattern = dir + "/" + TempPrefix(target) + std::string(kTempSuffixLength, 'X');
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -255,8 +312,11 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
         return abandon(errno);
       }
     }
+    // Another program made the file meanwhile: when it is a writer holding
+    // its lock, its file stays.
+    if (!exists && !linked && lock && !lock->Held() && !LockExisting(target, *lock, error)) return abandon(0);
     for (int attempt = 0; !linked && temp.empty() && attempt < 100; ++attempt) {
-      const std::string name = target + kTempInfix + RandomSuffix();
+      const std::string name = dir + "/" + TempPrefix(target) + RandomSuffix();
       if (LinkUnnamed(fd, name))
         temp = name;
       else if (errno != EEXIST)
@@ -267,6 +327,9 @@ bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteEr
       return finish();
     }
   }
+  if (!unnamed && !exists && lock && !lock->Held() && ::access(target.c_str(), F_OK) == 0 &&
+      !LockExisting(target, *lock, error))
+    return abandon(0);
   if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
   temp.clear();
   return finish();

@@ -30,17 +30,28 @@ struct AtomicWriteError {
 ///   (O_TMPFILE), is flushed to disk, given a name and renamed over the
 ///   target; the folder is flushed too. A kill before the rename leaves
 ///   nothing; between the naming and the rename (two adjacent system calls)
-///   it leaves one complete file named like "<name>.tmp-XXXXXX". Where the
-///   file system has no unnamed files, such a named file is written instead.
-///   Files of that pattern older than a day are removed first: no live save
-///   takes that long.
+///   it leaves one complete file named like "<name>.tmp-XXXXXX" (the name
+///   cut so that the whole fits NAME_MAX). Where the file system has no
+///   unnamed files, such a named file is written instead. Files of that
+///   pattern are removed first: all of them when `lock` is held (no other
+///   save of the file can be under way), otherwise those older than a day
+///   (no live save takes that long).
 /// - The new file keeps the old one's permissions and, where allowed, its
 ///   owner; a new file gets 0666 minus the umask.
 /// - With `lock`: when the lock is not held and the target exists, the lock is
 ///   taken first (refused as `inUse` when another holds it); the new file is
-///   locked before it takes the name, and on success the lock moves to it.
+///   locked before it takes the name, and on success the lock moves to it. A
+///   target that another writer creates meanwhile, holding its lock, is left
+///   to it (`inUse`).
 bool ReplaceFile(const std::string& path, const std::string& data, AtomicWriteError& error,
                  FileLock* lock = nullptr);
+
+/// Whether ReplaceFile could replace `path` now, checked without touching it:
+/// the same refusals, and a new file must be possible in its folder (one is
+/// made and removed). Lets a long job find out before it starts that it could
+/// not save its work (read-only file or folder, missing folder, FIFO, a name
+/// too long ...).
+bool CheckReplaceable(const std::string& path, AtomicWriteError& error);
 
 /// ReplaceFile with the reason as text in `error` (when given).
 bool WriteFileAtomically(const std::string& path, const std::string& data, std::string* error = nullptr);
@@ -51,7 +62,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& data, std::
 bool ResolveFinalLinks(const std::string& path, std::string& resolved);
 
 /// Removes the files "<name of path>.tmp-XXXXXX" beside `path` whose last change
-/// is older than `ageSeconds`. Returns how many were removed.
+/// is older than `ageSeconds` (0: all of them). Returns how many were removed.
 int RemoveStaleTempFiles(const std::string& path, long ageSeconds = 24 * 60 * 60);
 
 /// Creates `dir` and its missing parents (mode 0755). True when it exists afterwards.

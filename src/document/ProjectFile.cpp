@@ -100,7 +100,8 @@ bool ReadDocument(std::istream& in, Document& doc) {
   in.get();
   if (!in.eof() || in.bad()) return false;
   doc.modified = false;
-  doc.changeFlags = kChangeCancel | kChangeGoal | kChangeWeight | kChangePlaces | kChangeRangeCheck |
+  // A project that does not cancel constants keeps its formulas as written.
+  doc.changeFlags = (doc.params.cancelConstants != 0 ? kChangeCancel : 0u) | kChangeGoal | kChangeWeight | kChangePlaces | kChangeRangeCheck |
                     (doc.params.rangeCheck == 1 ? kChangeRangeCheckOn : 0u);
   doc.revalidationNeeded = true;
   Revalidate(doc);
@@ -153,7 +154,14 @@ bool LoadProjectFile(const std::string& path, Document& doc) {
 }
 
 bool LockProjectFile(const std::string& path, FileLock& lock) {
-  if (lock.TryLock(path) != FileLock::Result::InUse) return true;
+  const FileLock::Result result = lock.TryLock(path);
+  if (result == FileLock::Result::Locked) {
+    // The one writer now: temporary files of a save that was killed between
+    // naming its file and the rename are of no use to anybody.
+    std::string target;
+    if (ResolveFinalLinks(path, target)) RemoveStaleTempFiles(target, 0);
+  }
+  if (result != FileLock::Result::InUse) return true;
   LogError(Format(Tr("%s is in use by another process").c_str(), path.c_str()));
   return false;
 }

@@ -60,5 +60,6 @@ bool LoadProjectFile(const std::string& path, Document& doc);
 /// Takes `lock` on the project `path` for one writer. Returns false, after
 /// reporting "%s is in use by another process", only when another writer
 /// holds it; a missing or unreadable file is left to the reader or writer to
-/// report (nothing is held then).
+/// report (nothing is held then). Once the lock is held, temporary files that
+/// a killed save left beside the project are removed.
 bool LockProjectFile(const std::string& path, FileLock& lock);

@@ -165,8 +165,12 @@ void Variant::Regenerate() {
 }
 
 bool Variant::Mutate() {
-  MutateAt(child, 1.0 / TreeSize(*child));
+  const int size = TreeSize(*child);
+  std::unique_ptr<Element> before = size >= kMaxTreeDepth / 2 ? child->Clone() : nullptr;
+  MutateAt(child, 1.0 / size);
   if (!child) RandomSubtree(child);
+  // Never deeper than every tree walk can take.
+  if (before && TreeDepth(*child) > kMaxTreeDepth) child = std::move(before);
   MarkChanged();
   return true;
 }
@@ -180,5 +184,8 @@ void Variant::AssignAndMutate(const Variant& source) {
   *this = source;
   MutateAt(child, 1.0 / CopiedSize());
   if (!child) RandomSubtree(child);
+  // A tree only that deep has that many nodes: the depth is counted only for
+  // the rare big ones. One too deep stays the source's copy.
+  if (CopiedSize() >= kMaxTreeDepth / 2 && TreeDepth(*child) > kMaxTreeDepth) *this = source;
   MarkChanged();
 }

@@ -1,10 +1,13 @@
 #include "expr/Element.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "common/Log.h"
 #include "expr/MathFunctions.h"
@@ -47,6 +50,28 @@ int TreeSize(const Element& root) {
       }
     }
   }
+}
+
+int TreeDepth(const Element& root) {
+  // Depth-first with a stack of its own: no recursion, whatever the tree.
+  std::vector<std::pair<const Element*, int>> stack{{&root, 1}};
+  int deepest = 0;
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    switch (node->KindArity()) {
+      case 0:
+        break;
+      case 1:
+        stack.push_back({static_cast<const ElOpFn1*>(node)->child.get(), depth + 1});
+        break;
+      default:
+        stack.push_back({static_cast<const ElOpFn2*>(node)->left.get(), depth + 1});
+        stack.push_back({static_cast<const ElOpFn2*>(node)->right.get(), depth + 1});
+    }
+  }
+  return deepest;
 }
 
 int AssignTree(std::unique_ptr<Element>& target, const Element& source) {
@@ -185,7 +210,10 @@ bool ElOpFn2::Save(std::ostream& out) const {
 namespace {
 
 std::unique_ptr<Element> LoadNode(std::istream& in, const VariableTable* variables, int depth) {
-  if (depth > kMaxTreeDepth) return nullptr;
+  if (depth > kMaxTreeDepth) {
+    LogError(Format(Tr("Formula nested deeper than %d levels").c_str(), kMaxTreeDepth));
+    return nullptr;
+  }
   const int byte = in.get();
   if (byte == std::char_traits<char>::eof()) return nullptr;
   const int nodeClass = byte / 64;

@@ -14,10 +14,14 @@
 #include "expr/OperationTable.h"
 #include "expr/VariableTable.h"
 
-/// Deepest tree (in node levels) that the program builds from outside input:
-/// the tree decoder and the compiler refuse anything deeper, so the recursive
-/// tree operations stay well within a thread's stack.
-constexpr int kMaxTreeDepth = 10000;
+/// Deepest tree (in node levels, the holder not counted) that the program
+/// holds: the tree decoder and the compiler refuse anything deeper and a
+/// mutation never makes a tree deeper, so every recursive tree walk (the
+/// evaluation, the flat program's emitter, text, ranges, copies) stays well
+/// within a worker thread's 1 MB stack, also in sanitizer builds (a release
+/// build needs about a third of it for 2000 levels). No formula the search
+/// keeps comes near it.
+constexpr int kMaxTreeDepth = 1000;
 
 /// The NaN that a formula's value is when it is not a number (positive sign,
 /// quiet, no payload): the sign of a NaN depends on how it was computed.
@@ -184,12 +188,15 @@ FZ_DECLARE_OPERATION(ElLn, ElOpFn1, kOpLn)
 
 /// Reads one encoded subtree (pre-order tag bytes, see ElHolder::Load) whose
 /// variable nodes refer to `variables` (may be null: then every variable tag
-/// is wrong). Returns null on failure; "Wrong variable id" and "Wrong operation
-/// or function id" are logged as errors, a stream failure or a tree deeper
-/// than kMaxTreeDepth is not logged.
+/// is wrong). Returns null on failure; "Wrong variable id", "Wrong operation
+/// or function id" and "Formula nested deeper than %d levels" are logged as
+/// errors, a stream failure is not logged.
 /// ElementCount of the subtree, counted by kinds in one walk without virtual
 /// calls (the search needs it for every trial).
 int TreeSize(const Element& root);
+
+/// Levels of the subtree (a leaf is 1), counted without recursion.
+int TreeDepth(const Element& root);
 
 /// Makes `target` a deep copy of `source`, reusing the nodes `target` already
 /// holds wherever they have the same kind as the source's node in the same

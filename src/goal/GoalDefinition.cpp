@@ -8,6 +8,25 @@ GoalDefinition::GoalDefinition(VariableTable& variables) : variables_(variables)
 
 const GoalData* GoalDefinition::GetGoal(bool silent) { return MakeGoal(silent) ? &data_ : nullptr; }
 
+std::uint64_t GoalDefinition::InputDigest() const {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  auto add = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  const GoalSettings& s = settings;
+  const int ints[] = {s.expressionSource ? 1 : 0, s.pointsCount, s.apcf, s.interpolation};
+  add(ints, sizeof ints);
+  add(&s.minX, sizeof s.minX);
+  add(&s.maxX, sizeof s.maxX);
+  add(s.expression.data(), s.expression.size());
+  for (const GoalPoint& p : gridPoints) {
+    add(&p.x, sizeof p.x);
+    add(&p.y, sizeof p.y);
+  }
+  return h;
+}
+
 void GoalDefinition::Reset() {
   settings = GoalSettings();
   gridPoints.assign(1, GoalPoint{0.0, 0.0});
@@ -15,6 +34,7 @@ void GoalDefinition::Reset() {
   goalBuilt = goalChanged = false;
   rangeWarning_ = gridMerged_ = false;
   failure_ = GoalFailure();
+  shownMessage_.clear();
 }
 
 bool GoalDefinition::Fail(LogLevel level, const std::string& message, bool silent, bool shownWhenSilent,
@@ -24,6 +44,10 @@ bool GoalDefinition::Fail(LogLevel level, const std::string& message, bool silen
   failure_.shownWhenSilent = shownWhenSilent;
   failure_.errorPosition = position;
   if (!silent || shownWhenSilent) {
+    const std::uint64_t digest = InputDigest();
+    if (silent && message == shownMessage_ && digest == shownDigest_) return false;
+    shownMessage_ = message;
+    shownDigest_ = digest;
     if (level == LogLevel::Error)
       LogError(message);
     else

@@ -3,6 +3,7 @@
 // Goal page holds one and copies its controls into it; the building itself is
 // here, so it runs and is tested without a window.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,9 @@ class GoalDefinition {
   explicit GoalDefinition(VariableTable& variables);
 
   /// Builds the goal if it is not built and returns it, or null when building
-  /// fails. Silent use reports only what GoalFailure::shownWhenSilent says.
+  /// fails. Silent use reports only what GoalFailure::shownWhenSilent says,
+  /// and only once for the same settings and grid: a project read, revalidated
+  /// and started does not repeat one problem three times.
   const GoalData* GetGoal(bool silent);
   /// Builds the goal (at once when it is already built). Reports a failure
   /// through the log unless `silent` hides it, and records it (LastFailure).
@@ -99,6 +102,8 @@ class GoalDefinition {
   bool BuildFromExpression(bool silent);
   bool BuildFromPoints(bool silent);
   bool CheckSize(long long goalPoints, bool silent);
+  /// A digest of the settings and the grid points, for the once-only rule.
+  std::uint64_t InputDigest() const;
 
   VariableTable& variables_;
   GoalData data_;
@@ -106,4 +111,7 @@ class GoalDefinition {
   bool rangeWarning_ = false;
   bool gridMerged_ = false;
   int buildCount_ = 0;
+  /// The failure last reported, and for which inputs.
+  std::string shownMessage_;
+  std::uint64_t shownDigest_ = 0;
 };

@@ -163,7 +163,10 @@ bool ResultsStore::ReadSection(std::istream& in, int fileVersion, VariableTable*
   for (std::int32_t i = 0; i < count; ++i) {
     auto variant = std::make_unique<Variant>();
     variant->SetVariables(variables);
-    if (!variant->Load(in, fileVersion)) return false;
+    if (!variant->Load(in, fileVersion)) {
+      LogError(Format(Tr("Error reading result %d of %d").c_str(), i + 1, count));
+      return false;
+    }
     auto* entry = new ResultEntry;
     entry->variant = std::move(variant);
     if (!bin::Get(in, entry->currentPeriod) || !bin::Get(in, entry->id)) {

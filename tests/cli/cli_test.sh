@@ -65,7 +65,7 @@ run decode --json 41;              check "decode wrong var json" '{"error":{"mes
 run decode 82 40;                  check "decode short" "Malformed tree" "$err"; check "decode short status" 2 $status
 run decode 40 40;                  check "decode trailing" "Malformed tree" "$err"
 run decode zz;                     check "decode not hex status" 2 $status
-run decode "$(printf '80 %.0s' $(seq 1 20000))40";  check "decode too deep" "Malformed tree" "$err"
+run decode "$(printf '80 %.0s' $(seq 1 20000))40";  check "decode too deep" "Formula nested deeper than 1000 levels" "$err"
 
 # compile errors
 run text "2x"
@@ -563,7 +563,11 @@ over an existing file|2|$tmp/t1.flx --save $tmp/all.flx
 missing project|2|$tmp/t1.flx $tmp/none.flx --save $tmp/x.flx
 ROWS
 run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/all.flx" --force; check "merge --force" 0 $status
-run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/t1.flx"; check "merge into an input" 0 $status
+cp "$tmp/t1.flx" "$tmp/t1-before.flx"
+run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/t1.flx"; check "merge into an input" 2 $status
+check "merge into an input: message" "$tmp/t1.flx already exists; give --force to replace it" "$err"
+check "merge into an input: the input stays" "same" "$(cmp -s "$tmp/t1.flx" "$tmp/t1-before.flx" && echo same)"
+run merge "$tmp/t1.flx" "$tmp/t2.flx" --save "$tmp/t1.flx" --force; check "merge into an input with --force" 0 $status
 rm -rf "$tmp"
 
 # usage

@@ -240,6 +240,64 @@ TEST(ReplaceFile, StaleTempFilesOfItsOwnPatternAreRemoved) {
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"p.flx", "p.flx.tmp-young1", "q.flx.tmp-AbC123",
                                                   "p.flx.tmp-toolong7", "p.flx.tmp-folder"}));
   EXPECT_EQ(Read(path), "new");
+  // The one who holds the project's lock knows that no other save is under
+  // way: a young temporary file was left by a killed one.
+  FileLock lock;
+  ASSERT_EQ(lock.TryLock(path), FileLock::Result::Locked);
+  ASSERT_TRUE(ReplaceFile(path, "newer", error, &lock));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"p.flx", "q.flx.tmp-AbC123", "p.flx.tmp-toolong7",
+                                                  "p.flx.tmp-folder"}));
+}
+
+TEST(ReplaceFile, NamesUpToTheLimitSaveAgainAndTheirTempFilesAreFound) {
+  TempFolder dir;
+  for (bool unnamed : {true, false}) {
+    UnnamedTempFiles mode(unnamed);
+    // 255 bytes, with a two-byte character where the temporary name is cut.
+    const std::string name = std::string(243, 'p') + "\xd0\xb6" + std::string(6, 'q') + ".flx";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string path = dir / name;
+    AtomicWriteError error;
+    ASSERT_TRUE(ReplaceFile(path, "one", error)) << error.sysError;
+    ASSERT_TRUE(ReplaceFile(path, "two", error)) << error.sysError;
+    EXPECT_EQ(Read(path), "two");
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{name});
+    // A file of its temporary pattern left by a killed save is found.
+    const std::string stale = std::string(243, 'p') + ".tmp-AbC123";
+    Write(dir / stale, "stale");
+    EXPECT_EQ(RemoveStaleTempFiles(path, 0), 1);
+    ::unlink(path.c_str());
+  }
+}
+
+TEST(CheckReplaceable, RefusesWhatASaveWouldRefuseAndTouchesNothing) {
+  TempFolder dir;
+  Write(dir / "p.flx", "old");
+  ::mkfifo((dir / "fifo.flx").c_str(), 0644);
+  struct Case {
+    std::string path;
+    bool ok, notRegular;
+    int sysError;
+  };
+  const Case cases[] = {
+      {dir / "p.flx", true, false, 0},
+      {dir / "new.flx", true, false, 0},
+      {dir / "fifo.flx", false, true, 0},
+      {dir / "missing/p.flx", false, false, ENOENT},
+      {dir / (std::string(252, 'n') + ".flx"), false, false, ENAMETOOLONG},
+  };
+  for (bool unnamed : {true, false}) {
+    UnnamedTempFiles mode(unnamed);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      AtomicWriteError error;
+      EXPECT_EQ(CheckReplaceable(c.path, error), c.ok);
+      EXPECT_EQ(error.notRegularFile, c.notRegular);
+      EXPECT_EQ(error.sysError, c.sysError);
+    }
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"p.flx", "fifo.flx"}));
+    EXPECT_EQ(Read(dir / "p.flx"), "old");
+  }
 }
 
 TEST(FileLock, OneWriterAndTheLockFollowsTheSaves) {

@@ -119,20 +119,25 @@ TEST(Encoding, ClassBitsOfOperationsAreNotCompared) {
   EXPECT_EQ(h.Text(), "1");
 }
 
-TEST(Encoding, MalformedInputFailsQuietlyAndLeavesTheHolderEmpty) {
+TEST(Encoding, MalformedInputFailsAndLeavesTheHolderEmpty) {
   VariableTable t("x");
   const std::string deep(1000000, static_cast<char>(0x80));
   std::string atLimit(kMaxTreeDepth - 1, static_cast<char>(0x80));
   atLimit += static_cast<char>(0x40);
   std::string overLimit(kMaxTreeDepth, static_cast<char>(0x80));
   overLimit += static_cast<char>(0x40);
-  for (const std::string& bytes : {std::string(), Bytes({0x82, 0x40}), Bytes({0x00, 1, 2, 3}),
-                                   Bytes({0xC6}), deep, overLimit}) {
+  // A short tree fails quietly; one too deep says why.
+  const std::string tooDeep = "Formula nested deeper than " + std::to_string(kMaxTreeDepth) + " levels";
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {std::string(), {}}, {Bytes({0x82, 0x40}), {}}, {Bytes({0x00, 1, 2, 3}), {}},
+      {Bytes({0xC6}), {}}, {deep, {tooDeep}},         {overLimit, {tooDeep}},
+  };
+  for (const auto& [bytes, messages] : cases) {
     CaptureReporter log;
     ElHolder h = Hold(X(t), t);
     EXPECT_FALSE(Decode(bytes, t, h)) << bytes.size();
     EXPECT_TRUE(h.Empty());
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(log.Texts(LogLevel::Error), messages);
   }
   ElHolder h;
   ASSERT_TRUE(Decode(atLimit, t, h));
