@@ -237,7 +237,14 @@ bool DocumentFrame::OpenDocument(const wxString& name, bool fromCommandLine) {
 
 void DocumentFrame::RecordFileTime() {
   fileTimeKnown_ = ModificationTime(documentName_, &fileTime_) == Stamp::Known;
+  fileIdentityKnown_ = FileIdentity::Of(FsPath(documentName_), fileIdentity_) == FileIdentity::State::Known;
   if (!fileTimeKnown_) wxLogWarning(_("Can't retrieve file modification time"));
+}
+
+bool DocumentFrame::FileChangedOutside() const {
+  FileIdentity now;
+  return fileIdentityKnown_ && FileIdentity::Of(FsPath(documentName_), now) == FileIdentity::State::Known &&
+         now != fileIdentity_;
 }
 
 DocumentFrame::ReadResult DocumentFrame::ReadFile(const wxString& path) {
@@ -303,6 +310,26 @@ bool DocumentFrame::Save(bool* cancelled) {
   if (untitled_) {
     path = AskSavePath();
     if (path.empty()) {
+      if (cancelled) *cancelled = true;
+      return false;
+    }
+  } else if (FileChangedOutside()) {
+    // Another program wrote the file since this window read or saved it
+    // (and the user kept this window's version): its work would be lost.
+    BusyScope busy(busy_);
+    wxMessageDialog question(this,
+                             documentName_ +
+                                 _("\nThe file has been changed by another program since it was opened or "
+                                   "saved.\nOverwrite it?"),
+                             kAppName, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
+    question.SetYesNoCancelLabels(_("&Overwrite"), _("Save &As..."), _("Cancel"));
+    const int answer = question.ShowModal();
+    if (answer == wxID_NO) {
+      if (SaveAs()) return true;
+      if (cancelled) *cancelled = true;
+      return false;
+    }
+    if (answer != wxID_YES) {
       if (cancelled) *cancelled = true;
       return false;
     }

@@ -7,6 +7,8 @@
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 
+#include "common/FileIdentity.h"
+
 class wxMenu;
 class wxMenuBar;
 class wxToolBar;
@@ -159,6 +161,9 @@ class DocumentFrame : public wxFrame {
   /// Records the modification time of the project file (unknown, with a
   /// warning, when it cannot be had).
   void RecordFileTime();
+  /// Whether the project's file is no longer the one this window last read or
+  /// wrote (it exists and another program changed or replaced it).
+  bool FileChangedOutside() const;
   /// After a failed reload: no project when allowed, else a new one.
   void LeaveFailedDocument();
   bool Launch(const wxString& path);
@@ -177,6 +182,11 @@ class DocumentFrame : public wxFrame {
   int busy_ = 0;
   bool fileTimeKnown_ = false;
   long long fileTime_ = 0;  ///< nanoseconds since the epoch
+  /// The file as this window last read or wrote it: a save over a file that
+  /// differs from it (another program wrote it, and the user chose not to
+  /// reload) asks first.
+  FileIdentity fileIdentity_;
+  bool fileIdentityKnown_ = false;
   Launcher launcher_;
   wxMenuBar* docMenuBar_ = nullptr;
   wxMenu* docRecent_ = nullptr;

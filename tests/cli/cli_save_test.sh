@@ -166,6 +166,10 @@ run add "$tmp/nc.flx" "x+sqrt(4)*1"
 check "--no-cancel: added as typed" "#1" "$(echo "$out" | cut -d' ' -f1)"
 check "--no-cancel: read back unfolded" "x+sqrt(4)*1" "$("$cli" dump --json "$tmp/nc.flx" | json 'd["results"][0]["text"]')"
 
+# --top limits the results listed, with --json too
+run search --priority normal --json --project "$tmp/big.flx" --seconds 0.2 --top 1
+check "search --json --top 1" "1" "$(echo "$out" | json 'len(d["results"])')"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1

@@ -104,3 +104,16 @@ TEST(ProjectMerge, RefusesProjectsWithAnotherGoal) {
   EXPECT_FALSE(SameGoal(g1.goal, g2.goal));
   EXPECT_TRUE(SameGoal(g1.goal, g1.goal));
 }
+
+TEST(ProjectMerge, AFormulaThatALaterCopyHoldsFromAnEarlierRunIsPrevious) {
+  Document a, b, out;
+  SetGoal(a, "x^2");
+  SetGoal(b, "x^2");
+  Add(a, "x*x");  // found in this run of the first copy
+  Add(b, "x*x");
+  b.results.StartPeriod();  // the second copy had it from an earlier run
+  Add(b, "x+1");
+  MergeDocuments({&a, &b}, out);
+  EXPECT_EQ(Rows(out), (std::vector<Row>{{1, false, "x*x"}, {2, true, "x+1"}}));
+  EXPECT_EQ(out.results.previousCount, 1u);
+}

@@ -216,6 +216,9 @@ TEST(FormulaExport, LatexShowsTheMathematics) {
       {Mult(C(2e-5), Op1(kOpLog, X(t))), "2 \\cdot 10^{-5} \\cdot \\log_{10}\\left(x\\right)"},
       {Mult(Plus(X(t), C(1)), Op1(kOpATan, X(t))), "\\left(x + 1\\right) \\cdot \\arctan\\left(x\\right)"},
       {Plus(C(kInf), Op1(kOpLn, X(t))), "\\infty + \\ln\\left(x\\right)"},
+      // A power of ten alone needs no mantissa.
+      {Mult(C(1e20), X(t)), "10^{20} \\cdot x"},
+      {Plus(X(t), C(-1e-20)), "x + \\left(-10^{-20}\\right)"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormulaLatex(ElHolder(c.tree->Clone(), &t)), c.latex);
 }

@@ -133,15 +133,16 @@ TEST_F(DocumentTest, ClosingAModifiedUntitledProjectAndCancellingSaveAsVetoesThe
 
 TEST_F(DocumentTest, ClosingWithYesSavesAndEndsTheWindow) {
   const std::string path = SavedProject("run.flx");
-  Touch(path, 100);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
   const std::string before = ReadWholeFile(path);
   frame->MarkUnsaved();
   wxTEST_DIALOG(frame->Close(false), ExpectMessage(nullptr, nullptr, wxID_YES));
   Pump(10);
   EXPECT_FALSE(ref);
-  struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_GT(st.st_mtime, time(nullptr) - 50);  // written again
+  EXPECT_NE(st.st_ino, inode);  // written again: a save puts a new file in place
   EXPECT_EQ(ReadWholeFile(path), before);
   wxString first;
   wxConfigBase::Get()->Read("History/file1", &first);
@@ -196,6 +197,59 @@ TEST_F(DocumentTest, AnOutsideChangeAsksOnceUntilTheNextChange) {
                       "discard current changes?");
   EXPECT_FALSE(frame->IsModified());  // reloaded
   frame->CheckOutsideChange();
+}
+
+TEST_F(DocumentTest, SavingOverAFileThatAnotherProgramChangedAsksFirst) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced by a rename" : "rewritten in place");
+    const std::string path = SavedProject("run.flx");
+    // Another program writes its own project there; the user keeps this one.
+    const std::string theirs = ReadWholeFile(path) + "theirs";
+    if (replaced) {
+      WriteBytes(path + ".new", theirs);
+      rename((path + ".new").c_str(), path.c_str());
+    } else {
+      WriteBytes(path, theirs);
+    }
+    Touch(path, 100);
+    wxTEST_DIALOG(frame->CheckOutsideChange(), ExpectMessage(nullptr, nullptr, wxID_NO));
+    frame->MarkUnsaved();
+    std::string text;
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(&text, nullptr, wxID_CANCEL));
+    EXPECT_EQ(text, path + "\nThe file has been changed by another program since it was opened or saved.\n"
+                           "Overwrite it?");
+    EXPECT_EQ(ReadWholeFile(path), theirs);
+    EXPECT_TRUE(frame->IsModified());
+    // Save As keeps their file and saves this project elsewhere.
+    const std::string other = dir + "/mine.flx";
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(nullptr, nullptr, wxID_NO),
+                  wxExpectModal<wxFileDialog>(wxString::FromUTF8(other)));
+    EXPECT_EQ(ReadWholeFile(path), theirs);
+    EXPECT_EQ(frame->DocumentName().utf8_string(), other);
+    EXPECT_FALSE(frame->IsModified());
+    // Overwriting is the user's choice; once written, the next save asks nothing.
+    WriteBytes(other, theirs);
+    wxTEST_DIALOG(frame->CheckOutsideChange(), ExpectMessage(nullptr, nullptr, wxID_NO));
+    frame->MarkUnsaved();
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(nullptr, nullptr, wxID_YES));
+    EXPECT_NE(ReadWholeFile(other), theirs);
+    frame->MarkUnsaved();
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(nullptr, nullptr, wxID_CANCEL).Optional());
+    EXPECT_FALSE(frame->IsModified());
+    unlink(other.c_str());
+    SavedProject("run.flx");
+  }
+}
+
+TEST_F(DocumentTest, OpeningAFileThatCannotBeOpenedKeepsTheUnsavedProject) {
+  const std::string path = SavedProject("run.flx");
+  frame->MarkUnsaved();
+  {
+    wxLogNull quiet;
+    frame->OpenPath(wxString::FromUTF8(dir + "/missing.flx"));
+  }
+  EXPECT_TRUE(frame->IsModified());
+  EXPECT_EQ(frame->DocumentName().utf8_string(), path);
 }
 
 TEST_F(DocumentTest, ADeletedFileAsksToSave) {
@@ -326,6 +380,7 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileAndTheProjectUnsaved) {
   const std::string old = ReadWholeFile(path);
   Touch(path, 100);
   wxTEST_DIALOG(frame->CheckOutsideChange(), ExpectMessage(nullptr, nullptr, wxID_NO));
+  // The file is not the one saved: each save asks before it overwrites it.
   struct Case {
     const char* name;
     std::function<void()> save;
@@ -334,12 +389,12 @@ TEST_F(DocumentTest, AFailedSaveLeavesTheOldFileAndTheProjectUnsaved) {
       {"rename fails after the new file is complete",
        [&] {
          FailRenames fail;
-         Command(wxID_SAVE);
+         wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(nullptr, nullptr, wxID_YES));
          EXPECT_GE(fail.Refused(), 1);
        }},
       {"the disk is full", [&] {
          FileSizeLimit limit(64);
-         Command(wxID_SAVE);
+         wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(nullptr, nullptr, wxID_YES));
        }},
   };
   for (const Case& c : cases) {
