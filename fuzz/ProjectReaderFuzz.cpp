@@ -1,6 +1,7 @@
 // libFuzzer target: the project-file reader must refuse or read any bytes
 // without a crash, a hang or a huge allocation, and what it reads must write
-// back to a file that reads again.
+// back to a file that reads again, with the same search method (and, for any
+// method but the classic one, the same settings).
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Document again;
   std::istringstream back(out.str());
   if (!ReadDocument(back, again)) std::abort();
+  if (again.params.searchMethod != doc.params.searchMethod) std::abort();
+  if (doc.params.searchMethod != SynthesisParams::kSearchClassic && again.params != doc.params) std::abort();
   return 0;
 }

@@ -46,7 +46,9 @@ class DocumentLocks {
 }  // namespace
 
 bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks) {
-  if (!bin::Put(out, kProjectVersion)) return false;
+  // A classic project is written exactly as earlier versions wrote it.
+  const bool methodSection = doc.params.searchMethod != SynthesisParams::kSearchClassic;
+  if (!bin::Put(out, methodSection ? kProjectVersionMethod : kProjectVersion)) return false;
   DocumentLocks locks(doc);
   if (!locks.Ok()) {
     LogSysError(Tr("Can't lock Mutex"));
@@ -62,7 +64,7 @@ bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks) {
   toWrite.Rewind();
   const bool ok = doc.params.WriteSection(out) && doc.results.WriteSection(out) && toWrite.WriteSection(out) &&
                   doc.stats.WriteSection(out) && WriteGoalSection(out, doc.goal) &&
-                  WriteViewSection(out, doc.view);
+                  WriteViewSection(out, doc.view) && (!methodSection || doc.params.WriteMethodSection(out));
   if (ok) doc.modified = false;
   return ok;
 }
@@ -71,13 +73,13 @@ bool ReadDocument(std::istream& in, Document& doc) {
   std::int32_t version = 0;
   if (!bin::Get(in, version)) return false;
   const int major = version >> 4, minor = version & 0xf;
-  // Versions are small numbers (1.1 is written): anything else, such as the
+  // Versions are small numbers (1.1 and 1.3 are written): anything else, such as the
   // first bytes of a text file, is no project at all.
   if (version < 0 || major > 15) {
     LogError(Tr("The file is not a project file"));
     return false;
   }
-  if (major > 1 || (major == 1 && minor > 2)) {
+  if (major > 1 || (major == 1 && minor > (kProjectVersionMethod & 0xf))) {
     LogError(Format(Tr("Project can be opened only by higher version program (Formulon version %d.%d or above)").c_str(),
                     major, minor));
     return false;
@@ -91,11 +93,14 @@ bool ReadDocument(std::istream& in, Document& doc) {
       LogSysError(Tr("Can't lock Mutex"));
       return false;
     }
+    // A file without the method section has the classic method.
+    doc.params.ResetMethod();
     if (!doc.params.ReadSection(in, version) || !doc.results.ReadSection(in, version, &doc.variables) ||
         !doc.pendings.ReadSection(in, version, &doc.variables) || !doc.stats.ReadSection(in, version))
       return false;
   }
   if (!ReadGoalSection(in, version, doc.goal) || !ReadViewSection(in, doc.view)) return false;
+  if (version >= kProjectVersionMethod && !doc.params.ReadMethodSection(in)) return false;
   // Nothing may follow the last section.
   in.get();
   if (!in.eof() || in.bad()) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The project file (.flx): a version word and six sections, little-endian,
-// no padding, nothing after the last section.
+// no padding, nothing after the last section. A project whose search method
+// is not the classic one has a seventh section, the method's settings.
 
 #include <functional>
 #include <iosfwd>
@@ -9,8 +10,13 @@
 #include "common/FileLock.h"
 #include "document/Document.h"
 
-/// The version word written: major 1, minor 1. Files up to 1.2 are read.
+/// The version word of a project with the classic search method: major 1,
+/// minor 1, the six sections that earlier versions read too.
 constexpr std::int32_t kProjectVersion = 0x11;
+/// The version word of a project with another search method (1.3): the six
+/// sections and the method section after them. Files up to 1.3 are read; one
+/// below 1.3 has the classic method with the default settings.
+constexpr std::int32_t kProjectVersionMethod = 0x13;
 
 /// What the synthesis controller adds to a save made while a run goes on.
 struct WriteHooks {

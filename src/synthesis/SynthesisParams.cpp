@@ -9,6 +9,7 @@
 
 namespace {
 constexpr std::uint8_t kMarker = 0x10;
+constexpr std::uint8_t kMethodMarker = 0x76;
 std::atomic<int> processorOverride{0};
 }  // namespace
 
@@ -76,4 +77,55 @@ bool SynthesisParams::ReadSection(std::istream& in, int /*fileVersion*/) {
   return bin::Get(in, lowPriority) && bin::Get(in, mutationCycles) && bin::Get(in, roundingPlaces) &&
          bin::Get(in, cancelConstants) && bin::Get(in, restartByTime) && bin::Get(in, weightFactor) &&
          bin::Get(in, pointFitness);
+}
+
+void SynthesisParams::ResetMethod() {
+  const SynthesisParams defaults;
+  searchMethod = defaults.searchMethod;
+  populationSize = defaults.populationSize;
+  fitConstants = defaults.fitConstants;
+  maxElements = defaults.maxElements;
+}
+
+bool SynthesisParams::WriteMethodSection(std::ostream& out) const {
+  bin::Put(out, kMethodMarker);
+  bin::Put(out, searchMethod);
+  bin::Put(out, populationSize);
+  bin::Put(out, fitConstants);
+  bin::Put(out, maxElements);
+  return static_cast<bool>(out);
+}
+
+bool SynthesisParams::ReadMethodSection(std::istream& in) {
+  // Not translated, like the other sections' marker messages.
+  if (!bin::ReadMarker(in, kMethodMarker, "Wrong SearchMethod marker")) return false;
+  std::uint8_t method = 0, fit = 0;
+  std::int32_t population = 0, elements = 0;
+  if (!bin::Get(in, method) || !bin::Get(in, population) || !bin::Get(in, fit) || !bin::Get(in, elements))
+    return false;
+  // Unlike the older sections, every value is checked: the evolution sizes
+  // its populations from them.
+  if (method != kSearchClassic && method != kSearchEvolution) {
+    LogError(Format(Tr("Unknown search method %d").c_str(), method));
+    return false;
+  }
+  if (population < kMinPopulation || population > kMaxPopulation) {
+    LogError(Format(Tr("Population size %d is out of range (%d to %d)").c_str(), population, kMinPopulation,
+                    kMaxPopulation));
+    return false;
+  }
+  if (fit > 1) {
+    LogError(Format(Tr("Constant fitting flag %d is neither 0 nor 1").c_str(), fit));
+    return false;
+  }
+  if (elements < kMinElements || elements > kMaxElements) {
+    LogError(Format(Tr("Maximal elements %d is out of range (%d to %d)").c_str(), elements, kMinElements,
+                    kMaxElements));
+    return false;
+  }
+  searchMethod = method;
+  populationSize = population;
+  fitConstants = fit;
+  maxElements = elements;
+  return true;
 }

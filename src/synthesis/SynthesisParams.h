@@ -44,6 +44,22 @@ struct SynthesisParams {
   /// before a short read keep their new values.
   bool ReadSection(std::istream& in, int fileVersion);
 
+  /// The search method and its settings back to the defaults (the classic
+  /// method), as a project file without the method section holds them.
+  void ResetMethod();
+
+  /// Writes the method section (marker 0x76, 11 bytes: searchMethod,
+  /// populationSize, fitConstants, maxElements) that a project with any
+  /// method but the classic one carries after its last section, so that a
+  /// classic project stays readable by earlier versions. True when the
+  /// stream is good.
+  bool WriteMethodSection(std::ostream& out) const;
+  /// Reads the method section. A wrong marker ("Wrong SearchMethod marker"),
+  /// an unknown method, a fitting flag other than 0 or 1 or a size outside its
+  /// range is refused with an error message; on any failure nothing of the
+  /// record has changed.
+  bool ReadMethodSection(std::istream& in);
+
   /// Logical processors of this machine (at least 1); tests may override it.
   static int ProcessorCount();
   static void SetProcessorCountForTesting(int count);  ///< 0 restores the real count

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "common/AtomicFile.h"
+#include "common/BinaryIO.h"
 #include "document/ProjectFile.h"
 #include "expr/Compiler.h"
 #include "goal/GoalSection.h"
@@ -191,7 +192,8 @@ TEST(ProjectFile, VersionRule) {
   } cases[] = {
       {Bytes({0x12, 0, 0, 0}), true, nullptr},
       {Bytes({0x05, 0, 0, 0}), true, nullptr},
-      {Bytes({0x13, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 1.3 or above)"},
+      {Bytes({0x13, 0, 0, 0}), false, nullptr},  // accepted, but the method section is missing
+      {Bytes({0x14, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 1.4 or above)"},
       {Bytes({0x20, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 2.0 or above)"},
       {Bytes({0xf1, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 15.1 or above)"},
       // No version of the program: the first bytes of a text file, a word too large, a negative one.
@@ -206,6 +208,88 @@ TEST(ProjectFile, VersionRule) {
     if (c.message) {
       EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.message});
     }
+  }
+}
+
+TEST(ProjectFile, AClassicProjectIsWrittenAsEarlierVersionsWroteIt) {
+  Document doc;
+  FillProject(doc);
+  // Settings of the other method do not matter while the classic one is chosen.
+  doc.params.populationSize = 999;
+  doc.params.fitConstants = 0;
+  doc.params.maxElements = 7;
+  const std::string bytes = Write(doc);
+  // The version word 0x11 and the six sections as their own writers write them.
+  std::ostringstream sections;
+  ASSERT_TRUE(bin::Put(sections, std::int32_t{0x11}) && doc.params.WriteSection(sections) &&
+              doc.results.WriteSection(sections) && doc.pendings.WriteSection(sections) &&
+              doc.stats.WriteSection(sections) && WriteGoalSection(sections, doc.goal));
+  sections << Bytes({0x65, 1, 1});
+  EXPECT_EQ(bytes, sections.str());
+  EXPECT_EQ(bytes.substr(4, 34), [&] {
+    std::ostringstream p;
+    doc.params.WriteSection(p);
+    return p.str();
+  }());
+  // Read back, the settings of the other method are the defaults.
+  Document back;
+  back.params.searchMethod = SynthesisParams::kSearchEvolution;
+  back.params.populationSize = 55;
+  ASSERT_TRUE(Read(bytes, back));
+  SynthesisParams expected = doc.params;
+  expected.ResetMethod();
+  EXPECT_EQ(back.params, expected);
+}
+
+TEST(ProjectFile, AnEvolutionProjectCarriesTheMethodSection) {
+  Document doc;
+  FillProject(doc);
+  const std::string classic = Write(doc);
+  doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  doc.params.populationSize = 1000;
+  doc.params.fitConstants = 0;
+  doc.params.maxElements = 64;
+  const std::string bytes = Write(doc);
+  // Version 1.3, the same six sections, then marker, method, population,
+  // fitting flag and maximal elements.
+  EXPECT_EQ(bytes, Bytes({0x13, 0, 0, 0}) + classic.substr(4) + Bytes({0x76, 1, 0xe8, 3, 0, 0, 0, 64, 0, 0, 0}));
+  Document back;
+  ASSERT_TRUE(Read(bytes, back));
+  EXPECT_EQ(back.version, 0x13);
+  EXPECT_EQ(back.params, doc.params);
+  EXPECT_EQ(Texts(back.results), (std::vector<std::string>{"x*x", "x+1", "x*2-1"}));
+  EXPECT_EQ(Write(back), bytes);
+  // Back to the classic method: the earlier format again.
+  back.params.searchMethod = SynthesisParams::kSearchClassic;
+  EXPECT_EQ(Write(back), classic);
+
+  // A 1.3 file whose method section is wrong is refused with the reason; so is
+  // anything after the section, or the section in a file of an earlier version.
+  const size_t at = classic.size();
+  auto patched = [&](size_t offset, std::initializer_list<int> b) {
+    std::string s = bytes;
+    for (int c : b) s[at + offset++] = static_cast<char>(c);
+    return s;
+  };
+  const struct {
+    std::string bytes;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {patched(0, {0x65}), {"Wrong SearchMethod marker"}},
+      {patched(1, {7}), {"Unknown search method 7"}},
+      {patched(2, {5, 0, 0, 0}), {"Population size 5 is out of range (10 to 100000)"}},
+      {patched(6, {3}), {"Constant fitting flag 3 is neither 0 nor 1"}},
+      {patched(7, {0, 0, 1, 0}), {"Maximal elements 65536 is out of range (5 to 1000)"}},
+      {bytes.substr(0, bytes.size() - 1), {}},
+      {bytes + std::string(1, '\0'), {}},
+      {classic + bytes.substr(at), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.errors.empty() ? std::string("no message") : c.errors.front());
+    Document d;
+    CaptureReporter log;
+    EXPECT_FALSE(Read(c.bytes, d));
+    EXPECT_EQ(log.Texts(LogLevel::Error), c.errors);
   }
 }
 

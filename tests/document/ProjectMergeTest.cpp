@@ -117,3 +117,23 @@ TEST(ProjectMerge, AFormulaThatALaterCopyHoldsFromAnEarlierRunIsPrevious) {
   EXPECT_EQ(Rows(out), (std::vector<Row>{{1, false, "x*x"}, {2, true, "x+1"}}));
   EXPECT_EQ(out.results.previousCount, 1u);
 }
+
+TEST(ProjectMerge, KeepsTheFirstProjectsSearchMethodAndItsSettings) {
+  Document classic, evolution;
+  SetGoal(classic, "x^2");
+  SetGoal(evolution, "x^2");
+  evolution.params.searchMethod = SynthesisParams::kSearchEvolution;
+  evolution.params.populationSize = 500;
+  evolution.params.fitConstants = 0;
+  evolution.params.maxElements = 25;
+  {
+    Document out;
+    ASSERT_EQ(MergeDocuments({&evolution, &classic}, out).differentGoal, -1);
+    EXPECT_EQ(out.params, evolution.params);
+  }
+  Document out;
+  out.params = evolution.params;  // a merge target that held another project before
+  ASSERT_EQ(MergeDocuments({&classic, &evolution}, out).differentGoal, -1);
+  EXPECT_EQ(out.params, classic.params);
+  EXPECT_EQ(out.params.searchMethod, SynthesisParams::kSearchClassic);
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "support/CaptureReporter.h"
 #include "synthesis/SynthesisParams.h"
@@ -91,4 +92,66 @@ TEST(SynthesisParams, ReadingKeepsTheSecondRestartByteAndRefusesWrongMarkers) {
   std::istringstream shortSection(out.str().substr(0, 20));
   EXPECT_FALSE(SynthesisParams().ReadSection(shortSection, 0x11));
   EXPECT_EQ(log.Messages().size(), 1u);  // a short read has no message of its own
+}
+
+TEST(SynthesisParams, MethodSectionLayoutAndChecks) {
+  SynthesisParams p;
+  p.searchMethod = SynthesisParams::kSearchEvolution;
+  p.populationSize = 0x010203;
+  p.fitConstants = 0;
+  p.maxElements = 300;
+  std::ostringstream out;
+  ASSERT_TRUE(p.WriteMethodSection(out));
+  const std::string good = out.str();
+  EXPECT_EQ(good, Bytes({0x76, 1, 3, 2, 1, 0, 0, 0x2c, 1, 0, 0}));
+  {
+    SynthesisParams back;
+    std::istringstream in(good);
+    ASSERT_TRUE(back.ReadMethodSection(in));
+    EXPECT_EQ(back, p);
+  }
+
+  // Each bad byte string is refused with its message and changes nothing.
+  auto with = [&](size_t at, std::initializer_list<int> bytes) {
+    std::string s = good;
+    for (int b : bytes) s[at++] = static_cast<char>(b);
+    return s;
+  };
+  const struct {
+    std::string bytes;
+    const char* message;  // null: a short read, no message of its own
+  } cases[] = {
+      {with(0, {0x77}), "Wrong SearchMethod marker"},
+      {with(1, {2}), "Unknown search method 2"},
+      {with(1, {0xff}), "Unknown search method 255"},
+      {with(2, {9, 0, 0, 0}), "Population size 9 is out of range (10 to 100000)"},
+      {with(2, {0xa1, 0x86, 1, 0}), "Population size 100001 is out of range (10 to 100000)"},
+      {with(2, {0xff, 0xff, 0xff, 0xff}), "Population size -1 is out of range (10 to 100000)"},
+      {with(6, {2}), "Constant fitting flag 2 is neither 0 nor 1"},
+      {with(7, {4, 0, 0, 0}), "Maximal elements 4 is out of range (5 to 1000)"},
+      {with(7, {0xe9, 3, 0, 0}), "Maximal elements 1001 is out of range (5 to 1000)"},
+      {good.substr(0, 10), nullptr},
+  };
+  for (const auto& c : cases) {
+    SynthesisParams back;
+    back.populationSize = 77;
+    const SynthesisParams before = back;
+    CaptureReporter log;
+    std::istringstream in(c.bytes);
+    EXPECT_FALSE(back.ReadMethodSection(in)) << (c.message ? c.message : "short");
+    EXPECT_EQ(back, before);
+    EXPECT_EQ(log.Texts(LogLevel::Error), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+  }
+  // The ends of every range are accepted, and so is the classic method.
+  for (auto [method, population, fit, elements] :
+       {std::tuple<int, int, int, int>{1, 10, 1, 5}, {1, 100000, 0, 1000}, {0, 200, 1, 40}}) {
+    SynthesisParams back;
+    std::istringstream in(Bytes({0x76, method, population & 0xff, (population >> 8) & 0xff, population >> 16, 0, fit,
+                                 elements & 0xff, elements >> 8, 0, 0}));
+    ASSERT_TRUE(back.ReadMethodSection(in)) << population << " " << elements;
+    EXPECT_EQ(back.searchMethod, method);
+    EXPECT_EQ(back.populationSize, population);
+    EXPECT_EQ(back.fitConstants, fit);
+    EXPECT_EQ(back.maxElements, elements);
+  }
 }
