@@ -60,6 +60,9 @@ fuzz: build
 	@mkdir -p $(FUZZ_DIR)/corpus
 	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed.flx --force --expr 'x^2' --min 0 --max 2 --count 5 --apcf 1 >/dev/null
 	@$(BUILD_DIR)/formulon-cli add $(FUZZ_DIR)/corpus/seed.flx 'sin(x)*x+1' >/dev/null
+	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed-evolution.flx --force --expr 'x^2' --min 0 --max 2 --count 5 \
+	  --method evolution --population 50 --no-fit-constants --max-elements 30 >/dev/null
+	@$(BUILD_DIR)/formulon-cli add $(FUZZ_DIR)/corpus/seed-evolution.flx 'sin(x)*x+1' >/dev/null
 	@cd $(FUZZ_DIR) && ./fuzz/project_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 corpus
 # Screenshots of the main window on each page and of each dialog, taken on a
 # virtual display with a temporary HOME, written to $(BUILD_DIR)/screenshots

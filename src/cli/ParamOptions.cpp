@@ -11,7 +11,12 @@ std::vector<OptionSpec> ParamOptionSpecs() {
           {"--no-cancel", false},
           {"--weight", true, "W"},
           {"--kind", true, "relative|exponential"},
-          {"--priority", true, "low|normal"}};
+          {"--priority", true, "low|normal"},
+          {"--method", true, "classic|evolution"},
+          {"--population", true, "N"},
+          {"--fit-constants", false},
+          {"--no-fit-constants", false},
+          {"--max-elements", true, "N"}};
 }
 
 bool HasParamOptions(const CliArgs& args) {
@@ -31,6 +36,8 @@ bool Int(const CliArgs& args, const char* name, long long min, long long max, st
 int ReadParamOptions(const CliArgs& args, SynthesisParams& p, bool json) {
   if (args.Has("--restart-seconds") && args.Has("--restart-count"))
     return UsageError("give --restart-seconds or --restart-count, not both", json);
+  if (args.Has("--fit-constants") && args.Has("--no-fit-constants"))
+    return UsageError("give --fit-constants or --no-fit-constants, not both", json);
   if (!Int(args, "--threads", 1, 8, p.threadCount, json) ||
       !Int(args, "--places", -1, 17, p.roundingPlaces, json))
     return kExitUsage;
@@ -59,6 +66,23 @@ int ReadParamOptions(const CliArgs& args, SynthesisParams& p, bool json) {
   if (args.Has("--priority")) {
     if (!ChoiceOption(args, "--priority", {"low", "normal"}, choice, json)) return kExitUsage;
     p.lowPriority = choice == 0 ? 1 : 0;
+  }
+  if (args.Has("--method")) {
+    if (!ChoiceOption(args, "--method", {"classic", "evolution"}, choice, json)) return kExitUsage;
+    p.searchMethod = choice == 0 ? SynthesisParams::kSearchClassic : SynthesisParams::kSearchEvolution;
+  }
+  if (!Int(args, "--population", SynthesisParams::kMinPopulation, SynthesisParams::kMaxPopulation,
+           p.populationSize, json) ||
+      !Int(args, "--max-elements", SynthesisParams::kMinElements, SynthesisParams::kMaxElements, p.maxElements,
+           json))
+    return kExitUsage;
+  if (args.Has("--fit-constants")) p.fitConstants = 1;
+  if (args.Has("--no-fit-constants")) p.fitConstants = 0;
+  // The classic method neither uses nor saves the evolution's settings.
+  if (p.searchMethod == SynthesisParams::kSearchClassic) {
+    for (const char* name : {"--population", "--fit-constants", "--no-fit-constants", "--max-elements"})
+      if (args.Has(name))
+        LogWarning(Format("%s applies only to --method evolution; the classic method ignores it", name));
   }
   return kExitOk;
 }

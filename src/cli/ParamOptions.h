@@ -3,6 +3,8 @@
 //   --threads N  --restart-seconds N | --restart-count N  --no-rangecheck
 //   --places P (-1 off)  --no-cancel  --weight W  --kind relative|exponential
 //   --priority low|normal
+//   --method classic|evolution  --population N  --fit-constants | --no-fit-constants
+//   --max-elements N
 
 #include <vector>
 

@@ -57,6 +57,18 @@ int RunNew(const CliArgs& args, bool json) {
   return kExitOk;
 }
 
+// The search method as the --method option names it.
+std::string MethodName(std::uint8_t method) {
+  switch (method) {
+    case SynthesisParams::kSearchClassic:
+      return "classic";
+    case SynthesisParams::kSearchEvolution:
+      return "evolution";
+    default:
+      return std::to_string(method);
+  }
+}
+
 // Four decimals in the user's number format.
 std::string Percent(double fraction) { return Format("%.4f%%", fraction * 100); }
 
@@ -96,7 +108,11 @@ int RunDump(const CliArgs& args, bool json) {
                  {"roundingPlaces", p.roundingPlaces},
                  {"cancelConstants", p.cancelConstants != 0},
                  {"weightFactor", JsonNumber(p.weightFactor)},
-                 {"pointFitness", p.pointFitness}}},
+                 {"pointFitness", p.pointFitness},
+                 {"searchMethod", MethodName(p.searchMethod)},
+                 {"populationSize", p.populationSize},
+                 {"fitConstants", p.fitConstants != 0},
+                 {"maxElements", p.maxElements}}},
                {"results", results},
                {"nextId", doc.results.nextId},
                {"pendings", pendings},
@@ -122,6 +138,11 @@ int RunDump(const CliArgs& args, bool json) {
             << "; cancellation " << (p.cancelConstants ? "on" : "off") << "; weight factor "
             << FormatNumber(p.weightFactor) << "; point fitness "
             << (p.pointFitness ? "exponential" : "relative to y range") << '\n';
+  std::cout << "search method: " << MethodName(p.searchMethod);
+  if (p.searchMethod != SynthesisParams::kSearchClassic)
+    std::cout << "; population " << p.populationSize << " per thread; constant fitting "
+              << (p.fitConstants ? "on" : "off") << "; at most " << p.maxElements << " elements";
+  std::cout << '\n';
   std::cout << "goal: " << (doc.goal.goalBuilt ? "built" : "not built") << ", ";
   if (g.expressionSource)
     std::cout << "expression " << g.expression << " on [" << FormatNumber(g.minX) << "; " << FormatNumber(g.maxX) << "]";

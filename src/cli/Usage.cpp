@@ -37,6 +37,14 @@ const OptionHelp kParamHelp[] = {
     {"--kind", "--kind relative|exponential: the point fitness"},
     {"--priority",
      "--priority low|normal: workers at the lowest thread priority (the default) or at the normal one"},
+    {"--method",
+     "--method classic|evolution: the search method, the classic hill climber (the default) or the evolution "
+     "of a population with constant fitting"},
+    {"--population", "--population N: individuals per worker thread of the evolution, 10 to 100000 (default 200)"},
+    {"--fit-constants",
+     "--fit-constants or --no-fit-constants: whether the evolution fits new formulas' constants to the goal "
+     "points (default on)"},
+    {"--max-elements", "--max-elements N: largest formula the evolution breeds, 5 to 1000 elements (default 40)"},
 };
 
 const char kCommonParagraph[] =

@@ -171,7 +171,7 @@ run add "$tmp/p.flx" "1/(x-0.3)";   check "add refuses a failing rangecheck" 2 $
 check "add refusal message" $'Expression may be infinite or indefinite between Min X and Max X\n(Ensure Distinctness of Results is on)' "$err"
 check "add refusal leaves the file" "same" "$(cmp -s "$tmp/p.flx" "$tmp/p-before.flx" && echo same)"
 run dump --json "$tmp/p.flx"
-check "dump json params" '{"cancelConstants":true,"lowPriority":true,"mutationCycles":2,"pointFitness":0,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"threadCount":2,"weightFactor":0.01}' \
+check "dump json params" '{"cancelConstants":true,"fitConstants":true,"lowPriority":true,"maxElements":40,"mutationCycles":2,"pointFitness":0,"populationSize":200,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"searchMethod":"classic","threadCount":2,"weightFactor":0.01}' \
   "$(echo "$out" | sed -E 's/.*"params":(\{[^}]*\}).*/\1/')"
 check "dump json results" '[{"allScore":1.0,"currentPeriod":true,"fitness":0.9988899635867091,"id":1,"size":3,"text":"x*x"},{"allScore":0.78125,"currentPeriod":true,"fitness":0.7823274635867091,"id":2,"size":3,"text":"x+1"}]' \
   "$(echo "$out" | sed -E 's/.*"results":(\[[^]]*\]).*/\1/')"
@@ -411,6 +411,51 @@ for row in "low:True" "normal:False" ":True"; do
 done
 run search --expr x --min 0 --max 1 --count 2 --seconds 0.2 --priority high;  check "search --priority high" 1 $status
 run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 --priority; check "new --priority without value" 1 $status
+
+# The search method and the evolution's settings for new and search; dump shows them
+version_byte() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read(1)[0])' "$1"; }
+run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2
+check "new classic by default" "classic 200 True 40 1.1" \
+  "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements")) + " %d.%d" % divmod(d["version"], 16)')"
+check "dump names the classic method" "search method: classic" "$("$cli" dump "$tmp/m.flx" | grep '^search method')"
+run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2 --method evolution --population 500 --no-fit-constants --max-elements 60
+check "new evolution status" 0 $status
+check "new evolution" "evolution 500 False 60" \
+  "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements"))')"
+check "an evolution project is version 1.3" 19 "$(version_byte "$tmp/m.flx")"
+check "dump shows the evolution's settings" \
+  "search method: evolution; population 500 per thread; constant fitting off; at most 60 elements" \
+  "$("$cli" dump "$tmp/m.flx" | grep '^search method')"
+# search keeps the project's method and takes changes of its settings
+run search --priority normal --project "$tmp/m.flx" --threads 1 --seconds 0.2 --population 300 --fit-constants
+check "search --population status" 0 $status
+check "search keeps the method and saves the settings" "evolution 300 True 60" \
+  "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements"))')"
+run search --priority normal --project "$tmp/m.flx" --threads 1 --seconds 0.2 --method classic
+check "back to the classic method: version 1.1" 17 "$(version_byte "$tmp/m.flx")"
+run new "$tmp/m2.flx" --expr x --min 0 --max 1 --count 2 --population 300
+check "an evolution setting with the classic method warns" \
+  "--population applies only to --method evolution; the classic method ignores it" "$err"
+# bad values: the message names the option, and no project is made
+while IFS='|' read -r options expected_status expected_error; do
+  rm -f "$tmp/bad.flx"
+  # shellcheck disable=SC2086
+  run new "$tmp/bad.flx" --expr x --min 0 --max 1 --count 2 $options
+  check "new $options status" "$expected_status" "$status"
+  case "$err" in *"$expected_error"*) ;; *) check "new $options message" "*$expected_error*" "$err" ;; esac
+  check "new $options makes no project" "no" "$([ -e "$tmp/bad.flx" ] && echo yes || echo no)"
+done <<'CASES'
+--method genetic|1|Wrong value for --method: genetic (classic or evolution)
+--method|1|option --method needs a value
+--population 9|2|Wrong number for --population: 9 (a whole number from 10 to 100000)
+--population 100001|2|--population
+--population many|2|--population
+--max-elements 4|2|Wrong number for --max-elements: 4 (a whole number from 5 to 1000)
+--max-elements 1001|2|--max-elements
+--fit-constants --no-fit-constants|1|give --fit-constants or --no-fit-constants, not both
+CASES
+run new --json "$tmp/bad.flx" --expr x --min 0 --max 1 --count 2 --method genetic
+check "json names the bad --method" "Wrong value for --method: genetic (classic or evolution)" "$(echo "$out" | json 'd["error"]["message"]')"
 
 # A hand-made project for export and front: pow, guarded functions, negative constants
 run new "$tmp/h.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1 --no-rangecheck
