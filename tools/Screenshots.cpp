@@ -183,11 +183,16 @@ class ShotApp : public wxApp {
       ParamsDialog dialog(frame, ID_PARAMS_DIALOG, _("Synthesis Parameters"));
       dialog.params = frame->Doc().params;
       ShowAndCapture(dialog, [&] {
-        const char* pages[] = {"/params-general.png", "/params-mutation.png", "/params-fitness.png"};
-        for (int i = 0; i < 3; ++i) {
+        const char* pages[] = {"/params-general.png", "/params-mutation.png", "/params-fitness.png",
+                               "/params-method.png"};
+        for (int i = 0; i < 4; ++i) {
           dialog.Notebook()->SetSelection(i);
           Capture(&dialog, out_ + pages[i]);
         }
+        // The method page with the evolution chosen: its settings enabled.
+        dialog.params.searchMethod = SynthesisParams::kSearchEvolution;
+        dialog.LoadControls();
+        Capture(&dialog, out_ + "/params-method-evolution.png");
       });
     }
     {

@@ -146,6 +146,38 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   fitness->SetSizer(fitnessSizer);
   notebook_->AddPage(fitness, _("Fitness"));
 
+  // "Search Method": the classic climb, or the evolution and its settings.
+  wxPanel* method = NewPage(notebook_);
+  auto* methodSizer = new wxBoxSizer(wxVERTICAL);
+  wxStaticBoxSizer* choice = NewGroup(method, _("Method"));
+  box = choice->GetStaticBox();
+  classicRadio_ = new wxRadioButton(box, ID_CLASSIC_RADIO, _("Classic Hill Climbing"), wxDefaultPosition,
+                                    wxDefaultSize, wxRB_GROUP, wxGenericValidator(&classic_));
+  evolutionRadio_ = new wxRadioButton(box, ID_EVOLUTION_RADIO, _("Evolution with Constant Fitting"),
+                                      wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&evolution_));
+  choice->Add(classicRadio_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+  choice->Add(evolutionRadio_, 0, wxALL, 5);
+  methodSizer->Add(choice, 0, wxEXPAND | wxALL, 5);
+
+  wxStaticBoxSizer* evolution = NewGroup(method, _("Evolution"));
+  box = evolution->GetStaticBox();
+  populationSpin_ = NewSpin(box, ID_POPULATION_SPIN, "888888", SynthesisParams::kMinPopulation,
+                            SynthesisParams::kMaxPopulation, &population_);
+  evolution->Add(LabelledRow(new wxStaticText(box, ID_POPULATION_LABEL, _("Population Size per Thread:")),
+                             populationSpin_),
+                 0, wxLEFT | wxRIGHT | wxTOP, 5);
+  fitCheck_ = new wxCheckBox(box, ID_FIT_CHECK, _("Fit Constants of New Formulas to the Goal Points"),
+                             wxDefaultPosition, wxDefaultSize, 0, wxGenericValidator(&fitConstants_));
+  evolution->Add(fitCheck_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
+  elementsSpin_ = NewSpin(box, ID_ELEMENTS_SPIN, "8888", SynthesisParams::kMinElements, SynthesisParams::kMaxElements,
+                          &maxElements_);
+  evolution->Add(LabelledRow(new wxStaticText(box, ID_ELEMENTS_LABEL, _("Maximal Number of Elements:")),
+                             elementsSpin_),
+                 0, wxALL, 5);
+  methodSizer->Add(evolution, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  method->SetSizer(methodSizer);
+  notebook_->AddPage(method, _("Search Method"));
+
   top->Add(notebook_, 1, wxEXPAND | wxALL, 5);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER_VERTICAL);
@@ -159,6 +191,9 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   Bind(wxEVT_CHECKBOX, &ParamsDialog::OnRoundingClicked, this, ID_ROUNDING_CHECK);
   Bind(wxEVT_UPDATE_UI, &ParamsDialog::OnUpdatePlaces, this, ID_PLACES_SPIN);
   Bind(wxEVT_UPDATE_UI, &ParamsDialog::OnUpdatePlaces, this, ID_PLACES_LABEL);
+  Bind(wxEVT_RADIOBUTTON, &ParamsDialog::OnMethodClicked, this, ID_CLASSIC_RADIO);
+  Bind(wxEVT_RADIOBUTTON, &ParamsDialog::OnMethodClicked, this, ID_EVOLUTION_RADIO);
+  Bind(wxEVT_UPDATE_UI, &ParamsDialog::OnUpdateEvolution, this, ID_POPULATION_LABEL, ID_ELEMENTS_SPIN);
   Bind(wxEVT_BUTTON, &ParamsDialog::OnDefault, this, wxID_DEFAULT);
   Bind(wxEVT_BUTTON, &ParamsDialog::OnOk, this, wxID_OK);
 }
@@ -182,6 +217,11 @@ void ParamsDialog::LoadControls() {
   relative_ = params.pointFitness == 0;
   exponential_ = !relative_;
   weight_ = params.weightFactor;
+  evolution_ = params.searchMethod == SynthesisParams::kSearchEvolution;
+  classic_ = !evolution_;
+  population_ = params.populationSize;
+  fitConstants_ = params.fitConstants != 0;
+  maxElements_ = params.maxElements;
   threadsSpin_->SetRange(1, 8);
   TransferDataToWindow();
 }
@@ -212,12 +252,23 @@ bool ParamsDialog::Accept() {
   params.roundingPlaces = newPlaces;
   params.cancelConstants = cancellation_ ? 1 : 0;
   params.threadCount = threads_;
+  params.searchMethod = evolution_ ? SynthesisParams::kSearchEvolution : SynthesisParams::kSearchClassic;
+  params.populationSize = population_;
+  params.fitConstants = fitConstants_ ? 1 : 0;
+  params.maxElements = maxElements_;
   return true;
 }
 
 void ParamsDialog::OnRoundingClicked(wxCommandEvent& event) { roundingEnabled_ = event.IsChecked(); }
 
 void ParamsDialog::OnUpdatePlaces(wxUpdateUIEvent& event) { event.Enable(roundingEnabled_); }
+
+void ParamsDialog::OnMethodClicked(wxCommandEvent& event) {
+  evolution_ = event.GetId() == ID_EVOLUTION_RADIO;
+  classic_ = !evolution_;
+}
+
+void ParamsDialog::OnUpdateEvolution(wxUpdateUIEvent& event) { event.Enable(evolution_); }
 
 void ParamsDialog::OnDefault(wxCommandEvent&) { LoadDefaults(); }
 

@@ -12,7 +12,9 @@ class wxSpinCtrl;
 class wxTextCtrl;
 
 /// Edits a working copy of the document's synthesis parameters on the pages
-/// "General", "Mutation and Optimization" and "Fitness". The caller sets
+/// "General", "Mutation and Optimization", "Fitness" and "Search Method"
+/// (whose evolution settings are greyed while the classic method is chosen;
+/// they keep their values all the same). The caller sets
 /// `params` and `previousResults` before ShowModal and reads `params` after
 /// wxID_OK. "&Default" loads the defaults; OK refuses a weight factor outside
 /// [0; 1] (the field's validator says why) and, when results of earlier runs
@@ -28,6 +30,13 @@ class ParamsDialog : public wxDialog {
     ID_CANCEL_CHECK = 10045,
     ID_NOTEBOOK = 10046,
     ID_PRIORITY_CHECK = 10066,
+    ID_CLASSIC_RADIO = 10080,
+    ID_EVOLUTION_RADIO = 10081,
+    ID_POPULATION_LABEL = 10082,
+    ID_POPULATION_SPIN = 10083,
+    ID_FIT_CHECK = 10084,
+    ID_ELEMENTS_LABEL = 10085,
+    ID_ELEMENTS_SPIN = 10086,
   };
 
   ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -66,10 +75,17 @@ class ParamsDialog : public wxDialog {
   wxRadioButton* Relative() const { return relativeRadio_; }
   wxRadioButton* Exponential() const { return exponentialRadio_; }
   wxTextCtrl* WeightField() const { return weightField_; }
+  wxRadioButton* Classic() const { return classicRadio_; }
+  wxRadioButton* Evolution() const { return evolutionRadio_; }
+  wxSpinCtrl* PopulationSpin() const { return populationSpin_; }
+  wxCheckBox* FitCheck() const { return fitCheck_; }
+  wxSpinCtrl* ElementsSpin() const { return elementsSpin_; }
 
  private:
   void OnRoundingClicked(wxCommandEvent& event);
   void OnUpdatePlaces(wxUpdateUIEvent& event);
+  void OnMethodClicked(wxCommandEvent& event);
+  void OnUpdateEvolution(wxUpdateUIEvent& event);
   void OnDefault(wxCommandEvent& event);
   void OnOk(wxCommandEvent& event);
 
@@ -87,6 +103,11 @@ class ParamsDialog : public wxDialog {
   bool relative_ = true;
   bool exponential_ = false;
   double weight_ = 0.01;
+  bool classic_ = true;
+  bool evolution_ = false;
+  int population_ = 200;
+  bool fitConstants_ = true;
+  int maxElements_ = 40;
 
   wxNotebook* notebook_ = nullptr;
   wxRadioButton* byTimeRadio_ = nullptr;
@@ -102,4 +123,9 @@ class ParamsDialog : public wxDialog {
   wxRadioButton* relativeRadio_ = nullptr;
   wxRadioButton* exponentialRadio_ = nullptr;
   wxTextCtrl* weightField_ = nullptr;
+  wxRadioButton* classicRadio_ = nullptr;
+  wxRadioButton* evolutionRadio_ = nullptr;
+  wxSpinCtrl* populationSpin_ = nullptr;
+  wxCheckBox* fitCheck_ = nullptr;
+  wxSpinCtrl* elementsSpin_ = nullptr;
 };

@@ -58,18 +58,50 @@ class ParamsDialogTest : public ::testing::Test {
     p.cancelConstants = 0;
     p.weightFactor = 0.25;
     p.pointFitness = 1;
+    p.searchMethod = SynthesisParams::kSearchEvolution;
+    p.populationSize = 1234;
+    p.fitConstants = 0;
+    p.maxElements = 77;
     return p;
+  }
+  /// Clicks one of the two method radio buttons.
+  void ClickMethod(wxRadioButton* radio) {
+    radio->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, radio->GetId());
+    event.SetInt(1);
+    event.SetEventObject(radio);
+    radio->GetEventHandler()->ProcessEvent(event);
+  }
+  /// Whether the evolution's settings (labels, spins, check box) are enabled;
+  /// all of them must agree.
+  bool EvolutionEnabled() {
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    const bool enabled = dialog->PopulationSpin()->IsEnabled();
+    for (int id : {ParamsDialog::ID_POPULATION_LABEL, ParamsDialog::ID_FIT_CHECK, ParamsDialog::ID_ELEMENTS_LABEL,
+                   ParamsDialog::ID_ELEMENTS_SPIN}) {
+      wxWindow* w = wxWindow::FindWindowById(id, dialog);
+      EXPECT_NE(w, nullptr) << id;
+      EXPECT_EQ(w && w->IsEnabled(), enabled) << id;
+    }
+    return enabled;
   }
   ParamsDialog* dialog = nullptr;
 };
 
 }  // namespace
 
-TEST_F(ParamsDialogTest, LayoutHasTheThreePagesAndTheDefaultButton) {
-  ASSERT_EQ(dialog->Notebook()->GetPageCount(), 3u);
+TEST_F(ParamsDialogTest, LayoutHasTheFourPagesAndTheDefaultButton) {
+  ASSERT_EQ(dialog->Notebook()->GetPageCount(), 4u);
   EXPECT_EQ(dialog->Notebook()->GetPageText(0), "General");
   EXPECT_EQ(dialog->Notebook()->GetPageText(1), "Mutation and Optimization");
   EXPECT_EQ(dialog->Notebook()->GetPageText(2), "Fitness");
+  EXPECT_EQ(dialog->Notebook()->GetPageText(3), "Search Method");
+  EXPECT_EQ(dialog->Classic()->GetLabel(), "Classic Hill Climbing");
+  EXPECT_EQ(dialog->Evolution()->GetLabel(), "Evolution with Constant Fitting");
+  EXPECT_EQ(dialog->PopulationSpin()->GetMin(), 10);
+  EXPECT_EQ(dialog->PopulationSpin()->GetMax(), 100000);
+  EXPECT_EQ(dialog->ElementsSpin()->GetMin(), 5);
+  EXPECT_EQ(dialog->ElementsSpin()->GetMax(), 1000);
   EXPECT_EQ(dialog->Notebook()->GetId(), ParamsDialog::ID_NOTEBOOK);
   EXPECT_EQ(dialog->Notebook()->GetName(), "notebook");
   auto* button = wxDynamicCast(wxWindow::FindWindowById(wxID_DEFAULT, dialog), wxButton);
@@ -109,6 +141,11 @@ TEST_F(ParamsDialogTest, EveryFieldGoesToItsControlAndBackUnchanged) {
   EXPECT_FALSE(dialog->Relative()->GetValue());
   EXPECT_TRUE(dialog->Exponential()->GetValue());
   EXPECT_EQ(dialog->WeightField()->GetValue(), "0.25");
+  EXPECT_FALSE(dialog->Classic()->GetValue());
+  EXPECT_TRUE(dialog->Evolution()->GetValue());
+  EXPECT_EQ(dialog->PopulationSpin()->GetValue(), 1234);
+  EXPECT_FALSE(dialog->FitCheck()->GetValue());
+  EXPECT_EQ(dialog->ElementsSpin()->GetValue(), 77);
   ASSERT_TRUE(dialog->Accept());
   EXPECT_EQ(dialog->params, p);
 
@@ -291,6 +328,48 @@ TEST_F(ParamsDialogTest, DefaultRestoresEveryDefault) {
   EXPECT_TRUE(dialog->Relative()->GetValue());
   EXPECT_FALSE(dialog->Exponential()->GetValue());
   EXPECT_EQ(dialog->WeightField()->GetValue(), "0.01");
+  EXPECT_TRUE(dialog->Classic()->GetValue());
+  EXPECT_FALSE(dialog->Evolution()->GetValue());
+  EXPECT_EQ(dialog->PopulationSpin()->GetValue(), 200);
+  EXPECT_TRUE(dialog->FitCheck()->GetValue());
+  EXPECT_EQ(dialog->ElementsSpin()->GetValue(), 40);
+  EXPECT_FALSE(EvolutionEnabled());
   ASSERT_TRUE(dialog->Accept());
   EXPECT_EQ(dialog->params, defaults);
+}
+
+TEST_F(ParamsDialogTest, EvolutionSettingsAreGreyedWhileTheClassicMethodIsChosen) {
+  SynthesisParams p;
+  p.populationSize = 50;
+  Load(p);
+  EXPECT_TRUE(dialog->Classic()->GetValue());
+  EXPECT_FALSE(EvolutionEnabled());
+  // Greyed, they still show and keep their values.
+  EXPECT_EQ(dialog->PopulationSpin()->GetValue(), 50);
+
+  ClickMethod(dialog->Evolution());
+  EXPECT_TRUE(EvolutionEnabled());
+  dialog->PopulationSpin()->SetValue(3000);
+  dialog->FitCheck()->SetValue(false);
+  dialog->ElementsSpin()->SetValue(12);
+  ASSERT_TRUE(dialog->Accept());
+  EXPECT_EQ(dialog->params.searchMethod, SynthesisParams::kSearchEvolution);
+  EXPECT_EQ(dialog->params.populationSize, 3000);
+  EXPECT_EQ(dialog->params.fitConstants, 0);
+  EXPECT_EQ(dialog->params.maxElements, 12);
+
+  ClickMethod(dialog->Classic());
+  EXPECT_FALSE(EvolutionEnabled());
+  ASSERT_TRUE(dialog->Accept());
+  EXPECT_EQ(dialog->params.searchMethod, SynthesisParams::kSearchClassic);
+  EXPECT_EQ(dialog->params.populationSize, 3000);
+
+  // A project read with the evolution shows its settings enabled; the spins
+  // keep to their ranges.
+  Load(Unusual());
+  EXPECT_TRUE(EvolutionEnabled());
+  dialog->PopulationSpin()->SetValue(5);
+  EXPECT_EQ(dialog->PopulationSpin()->GetValue(), 10);
+  dialog->ElementsSpin()->SetValue(5000);
+  EXPECT_EQ(dialog->ElementsSpin()->GetValue(), 1000);
 }
