@@ -25,6 +25,10 @@ std::string TimeText(std::uint32_t seconds) {
 
 bool CollectReport(Document& doc, const std::vector<std::unique_ptr<Synthesis>>* workers,
                    ReportFigures& out) {
+  // The parameters change only while no run goes on, on this thread.
+  out.searchMethod = doc.params.searchMethod;
+  out.populationSize = doc.params.populationSize;
+  out.fitConstants = doc.params.fitConstants != 0;
   {
     Locker store(doc.results.lock);
     if (!store.Ok()) {
@@ -135,6 +139,14 @@ void ThreadTable(std::string& html, const ThreadFigures& t, int number) {
   html += "</table>\n";
 }
 
+std::string MethodLine(const ReportFigures& f) {
+  if (f.searchMethod == SynthesisParams::kSearchClassic) return Tr("Search method: Classic Hill Climbing");
+  return Format(f.fitConstants ? Tr("Search method: Evolution with Constant Fitting, %d individuals per thread").c_str()
+                               : Tr("Search method: Evolution without Constant Fitting, %d individuals per thread")
+                                     .c_str(),
+                f.populationSize);
+}
+
 }  // namespace
 
 std::string ReportHtml(const ReportFigures& f, const std::string& charset) {
@@ -148,6 +160,7 @@ std::string ReportHtml(const ReportFigures& f, const std::string& charset) {
   html += "</td>\n<td align=\"center\">\n";
   PeriodTable(html, f.current, Tr("Current period"), f.currentBest, f.currentAverage);
   html += "</td>\n</tr>\n";
+  html += "<tr><td colspan=\"2\" align=\"center\">" + MethodLine(f) + "</td></tr>\n";
   const size_t n = f.threads.size();
   for (size_t i = 0; i < n; i += 2) {
     html += "<tr>\n";

@@ -39,6 +39,12 @@ struct ReportFigures {
   PeriodStats current;  ///< the current period with the live counts
   double totalBest = 0, totalAverage = 0, currentBest = 0, currentAverage = 0;
   std::vector<ThreadFigures> threads;
+  /// The document's search method and, for the evolution, its settings: the
+  /// counts of the two methods mean different things (a processed variant of
+  /// the evolution is one bred individual).
+  std::uint8_t searchMethod = SynthesisParams::kSearchClassic;
+  std::int32_t populationSize = 0;
+  bool fitConstants = true;
 };
 
 /// Gathers the figures: the bests and averages under the store's lock, then
@@ -48,5 +54,7 @@ struct ReportFigures {
 bool CollectReport(Document& doc, const std::vector<std::unique_ptr<Synthesis>>* workers,
                    ReportFigures& out);
 
-/// The report page; `charset` names the page's encoding ("UTF-8").
+/// The report page; `charset` names the page's encoding ("UTF-8"). Below the
+/// two period tables a line names the search method (with the evolution's
+/// population per worker), then come the worker tables.
 std::string ReportHtml(const ReportFigures& figures, const std::string& charset);

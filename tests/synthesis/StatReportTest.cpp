@@ -41,6 +41,34 @@ TEST(StatReport, PageOfAPeriodAndThreeWorkers) {
   EXPECT_EQ(html.compare(cell, 16, "<td colspan=\"2\" "), 0);
 }
 
+TEST(StatReport, ALineNamesTheSearchMethodBetweenPeriodsAndWorkers) {
+  Document doc;
+  doc.stats.StartPeriod(1);
+  const struct {
+    std::uint8_t method;
+    bool fit;
+    const char* line;
+  } cases[] = {
+      {SynthesisParams::kSearchClassic, true, "Search method: Classic Hill Climbing"},
+      {SynthesisParams::kSearchEvolution, true, "Search method: Evolution with Constant Fitting, 350 individuals per thread"},
+      {SynthesisParams::kSearchEvolution, false,
+       "Search method: Evolution without Constant Fitting, 350 individuals per thread"},
+  };
+  for (const auto& c : cases) {
+    doc.params.searchMethod = c.method;
+    doc.params.populationSize = 350;
+    doc.params.fitConstants = c.fit ? 1 : 0;
+    ReportFigures f;
+    ASSERT_TRUE(CollectReport(doc, nullptr, f));
+    const std::string html = ReportHtml(f, "UTF-8");
+    const size_t at = html.find(std::string(">") + c.line + "<");
+    ASSERT_NE(at, std::string::npos) << c.line;
+    EXPECT_LT(html.find("Current period"), at);
+    EXPECT_GT(html.find("Thread 1"), at);
+    EXPECT_EQ(html.find("Search method:", at + 2), std::string::npos);  // one line only
+  }
+}
+
 TEST(StatReport, CollectAddsTheWorkersLiveCounts) {
   Document doc;
   doc.stats.totalStats.processed = 100;
