@@ -445,17 +445,17 @@ while IFS='|' read -r options expected_status expected_error; do
   case "$err" in *"$expected_error"*) ;; *) check "new $options message" "*$expected_error*" "$err" ;; esac
   check "new $options makes no project" "no" "$([ -e "$tmp/bad.flx" ] && echo yes || echo no)"
 done <<'CASES'
---method genetic|1|Wrong value for --method: genetic (classic or evolution)
---method|1|option --method needs a value
---population 9|2|Wrong number for --population: 9 (a whole number from 10 to 100000)
---population 100001|2|--population
---population many|2|--population
---max-elements 4|2|Wrong number for --max-elements: 4 (a whole number from 5 to 1000)
---max-elements 1001|2|--max-elements
+--method genetic|1|--method: 'genetic' is not classic or evolution
+--method|1|--method
+--population 9|1|--population: 9 is not from 10 to 100000
+--population 100001|1|--population: 100001 is not from 10 to 100000
+--population many|1|--population: 'many' is not a whole number
+--max-elements 4|1|--max-elements: 4 is not from 5 to 1000
+--max-elements 1001|1|--max-elements: 1001 is not from 5 to 1000
 --fit-constants --no-fit-constants|1|give --fit-constants or --no-fit-constants, not both
 CASES
 run new --json "$tmp/bad.flx" --expr x --min 0 --max 1 --count 2 --method genetic
-check "json names the bad --method" "Wrong value for --method: genetic (classic or evolution)" "$(echo "$out" | json 'd["error"]["message"]')"
+check "json names the bad --method" "--method: 'genetic' is not classic or evolution" "$(echo "$out" | json 'd["error"]["message"]')"
 
 # A hand-made project for export and front: pow, guarded functions, negative constants
 run new "$tmp/h.flx" --expr "x^2-1" --min -2 --max 2 --count 9 --places -1 --no-rangecheck
