@@ -1,5 +1,7 @@
 #include "app/ParamsDialog.h"
 
+#include <algorithm>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -178,6 +180,12 @@ ParamsDialog::ParamsDialog(wxWindow* parent, wxWindowID id, const wxString& titl
   method->SetSizer(methodSizer);
   notebook_->AddPage(method, _("Search Method"));
 
+  // Room for every tab side by side: the toolkit scrolls tabs that do not fit
+  // the pages' width, and would hide the first page's tab.
+  int tabsWidth = 0;
+  for (size_t i = 0; i < notebook_->GetPageCount(); ++i)
+    tabsWidth += notebook_->GetTextExtent(notebook_->GetPageText(i)).x + FromDIP(40);
+  notebook_->SetMinSize(wxSize(std::max(notebook_->GetBestSize().x, tabsWidth), -1));
   top->Add(notebook_, 1, wxEXPAND | wxALL, 5);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER_VERTICAL);
