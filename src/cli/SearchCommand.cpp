@@ -50,11 +50,11 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  /// Waits up to `ms` milliseconds; true when a stop signal came.
-  bool Wait(int ms) {
+  /// Waits up to `ms` milliseconds; the stop signal that came, or 0.
+  int Wait(int ms) {
     const struct timespec wait { ms / 1000, (ms % 1000) * 1000000L };
     const int signal = sigtimedwait(&set_, nullptr, &wait);
-    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? signal : 0;
   }
 
  private:
@@ -217,9 +217,10 @@ int RunSearch(const CliArgs& args, bool json) {
   const auto started = std::chrono::steady_clock::now();
   const Evaluations evaluationsBefore = Evaluations::Now();
   double lastPlain = 0;
-  bool interrupted = false;
+  int stopSignal = 0;
   for (;;) {
-    interrupted = signals->Wait(terminal ? 250 : 200);
+    stopSignal = signals->Wait(terminal ? 250 : 200);
+    const bool interrupted = stopSignal != 0;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const SynthesisController::TickResult tick = controller.Tick();
     if (tick.finished) break;
@@ -298,6 +299,9 @@ int RunSearch(const CliArgs& args, bool json) {
                 << FitnessPercent(best.variant->GetAllScore()) << ") " << (best.entry ? "" : "(pending) ")
                 << best.variant->Text() << '\n';
   }
+  // A run ended by a signal, saved as it should be, still tells a script
+  // that it did not finish: 128 + the signal, as a shell reports it.
+  if (stopSignal != 0 && status == kExitOk) status = 128 + stopSignal;
   return status;
 }
 

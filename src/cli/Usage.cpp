@@ -55,7 +55,8 @@ const char kCommonParagraph[] =
     "Exit status: 0 success; 1 wrong usage (an unknown option, a missing or extra\n"
     "argument, a value an option does not take); 2 failure (a formula that does\n"
     "not compile, a goal that cannot be built, a file that cannot be read or\n"
-    "written).\n";
+    "written); a search stopped by SIGINT, SIGTERM or SIGHUP saves and ends with\n"
+    "128 + the signal (130, 143, 129).\n";
 
 std::string Wrap(const std::string& text, size_t firstColumn, size_t indent, size_t width = 79);
 

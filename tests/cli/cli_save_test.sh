@@ -125,7 +125,7 @@ pid=$!
 wait_locked "$tmp/hup.flx"
 sleep 0.2
 kill -HUP $pid; wait $pid
-check "SIGHUP: status" 0 $?
+check "SIGHUP: status" 129 $?
 check "SIGHUP: the run was saved" "yes" "$([ "$(processed "$tmp/hup.flx")" -gt 0 ] && echo yes)"
 
 # Temporary files that a killed save left are removed once the lock is held;

@@ -340,7 +340,9 @@ for how in TERM INT-burst; do
   fi
   wait $pid
   st=$?
-  [ $how = TERM ] && check "SIGTERM: status" 0 $st
+  # Saved, yet not finished: 128 + the signal.
+  [ $how = TERM ] && check "SIGTERM: status" 143 $st
+  [ $how = INT-burst ] && check "SIGINT: status" 130 $st
   check "$how: saved project reads" 0 "$("$cli" dump "$tmp/sig.flx" >/dev/null 2>&1; echo $?)"
   check "$how: the run was counted" "yes" \
     "$("$cli" dump --json "$tmp/sig.flx" | grep -Eq '"current":\{"improvements":[0-9]+,"processed":[1-9]' && echo yes)"
