@@ -463,18 +463,18 @@ std::size_t EvolutionSearch::BestOfPopulation() const {
 }
 
 void EvolutionSearch::UpdateKept() {
-  // The best few other than the shown one, by fitness, without repeats.
+  // The best few below the shown one, by fitness, one of each fitness: a
+  // population holds many copies of its best formulas.
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < population_.size(); ++i)
     if (population_[i].fitness > 0 && population_[i].fitness < f_.current.fitness) order.push_back(i);
-  const std::size_t want = std::min<std::size_t>(order.size(), kKeptBest - 1);
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(want), order.end(),
-                    [&](std::size_t a, std::size_t b) { return population_[a].fitness > population_[b].fitness; });
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return population_[a].fitness > population_[b].fitness; });
   f_.LockOrThrow(f_.variantLock);
   Held held(f_.variantLock);
   f_.alsoKeep.clear();
   double last = f_.current.fitness;
-  for (std::size_t k = 0; k < want; ++k) {
+  for (std::size_t k = 0; k < order.size() && f_.alsoKeep.size() + 1 < static_cast<std::size_t>(kKeptBest); ++k) {
     const Individual& in = population_[order[k]];
     if (in.fitness == last) continue;
     last = in.fitness;
@@ -565,7 +565,10 @@ void EvolutionSearch::Run() {
         const std::size_t loser = Tournament(false);
         const bool better = in.fitness > population_[loser].fitness ||
                             (in.fitness == population_[loser].fitness && in.size < population_[loser].size);
-        if (loser != bestIndex_ && better) {
+        // A child that only ties the population's best is most often a copy
+        // of it: the population would fill with copies and stop exploring.
+        const bool copyOfBest = in.fitness == population_[bestIndex_].fitness;
+        if (loser != bestIndex_ && better && !copyOfBest) {
           if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
           population_[loser] = std::move(in);
           if (population_[loser].fitness > f_.current.fitness) {

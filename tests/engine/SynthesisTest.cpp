@@ -270,8 +270,8 @@ TEST(EvolutionSearch, RepeatableAndFindsThePolynomial) {
   EXPECT_EQ(first.fitness, second.fitness);
   EXPECT_EQ(first.processed, second.processed);
   EXPECT_EQ(first.processed, 20000u);
-  ASSERT_FALSE(first.kept.empty());
-  EXPECT_LE(first.kept.size(), static_cast<std::size_t>(EvolutionSearch::kKeptBest));
+  // The best and a few below it, each of its own fitness.
+  EXPECT_EQ(first.kept.size(), static_cast<std::size_t>(EvolutionSearch::kKeptBest));
   for (std::size_t i = 1; i < first.kept.size(); ++i) EXPECT_LT(first.kept[i]->fitness, first.kept[0]->fitness);
   for (const auto& p : first.kept) EXPECT_EQ(p->variables, &a.doc.variables);
   // Exact at every goal point.
