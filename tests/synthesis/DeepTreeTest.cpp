@@ -128,7 +128,12 @@ TEST(DeepTrees, ARunResumesPendingVariantsAtTheLimitAndSavesThemReadable) {
   SynthesisController c(doc);
   ASSERT_TRUE(c.Start());
   const auto end = std::chrono::steady_clock::now() + 20s;
-  while (doc.results.Count() < 4 && std::chrono::steady_clock::now() < end) {
+  // The workers append results under the store's lock.
+  auto stored = [&] {
+    Locker lock(doc.results.lock);
+    return doc.results.Count();
+  };
+  while (stored() < 4 && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(20ms);
     c.Tick();
   }
