@@ -583,6 +583,7 @@ void EvolutionSearch::Run() {
         if (s > 0) roundEnds = true;
       }
       if (!roundEnds && f_.TrialLimitReached()) {
+        UpdateKept();
         f_.WriteStats(c, true);
         f_.LeaveImproving();
         return;

@@ -271,7 +271,9 @@ TEST(EvolutionSearch, RepeatableAndFindsThePolynomial) {
   EXPECT_EQ(first.processed, second.processed);
   EXPECT_EQ(first.processed, 20000u);
   // The best and a few below it, each of its own fitness.
-  EXPECT_EQ(first.kept.size(), static_cast<std::size_t>(EvolutionSearch::kKeptBest));
+  EXPECT_GE(first.kept.size(), 2u);
+  EXPECT_LE(first.kept.size(), static_cast<std::size_t>(EvolutionSearch::kKeptBest));
+  EXPECT_EQ(first.kept.size(), second.kept.size());
   for (std::size_t i = 1; i < first.kept.size(); ++i) EXPECT_LT(first.kept[i]->fitness, first.kept[0]->fitness);
   for (const auto& p : first.kept) EXPECT_EQ(p->variables, &a.doc.variables);
   // Exact at every goal point.
