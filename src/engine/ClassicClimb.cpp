@@ -26,15 +26,7 @@ void ClassicClimb::Run() {
     // A new round.
     SearchFrame::RoundCounters c;
     int sliceCountdown = SearchFrame::kSliceTrials;
-    {
-      f_.LockOrThrow(f_.variantLock);
-      Held held(f_.variantLock);
-      f_.working = false;
-      f_.elapsedMs = 0;
-      f_.mutations.store(0, std::memory_order_relaxed);
-      f_.progressClock.Start();
-      f_.progressClock.Pause();
-    }
+    f_.StartRound();
     sliceWatch.Start();
     bool haveVariant = false;
 
@@ -188,25 +180,9 @@ void ClassicClimb::Run() {
           const std::int64_t t = sliceWatch.Time();
           if (t >= SearchFrame::kSliceMs) {
             sliceWatch.Start();
-            {
-              f_.LockOrThrow(f_.variantLock);
-              Held held(f_.variantLock);
-              if (t >= SearchFrame::kMaxSliceMs) {
-                c.threadMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
-                f_.elapsedMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
-              } else {
-                c.threadMs += static_cast<std::uint32_t>(t);
-                f_.elapsedMs += static_cast<std::uint32_t>(f_.progressClock.Time());
-              }
-              f_.progressClock.Start();
-            }
+            f_.CountSlice(c, t);
             f_.WriteStats(c, true);
-            const bool ends =
-                f_.params.restartByTime
-                    ? static_cast<std::int64_t>(f_.elapsedMs / 1000) >= f_.params.restartValue
-                    : f_.mutations.load(std::memory_order_relaxed) >=
-                          static_cast<std::uint64_t>(static_cast<std::int64_t>(f_.params.restartValue));
-            if (ends) {
+            if (f_.RestartLimitReached()) {
               roundEnds = true;
               break;
             }

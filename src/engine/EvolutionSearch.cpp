@@ -487,25 +487,10 @@ int EvolutionSearch::Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
   const std::int64_t t = sliceWatch.Time();
   if (t < SearchFrame::kSliceMs) return 0;
   sliceWatch.Start();
-  {
-    f_.LockOrThrow(f_.variantLock);
-    Held held(f_.variantLock);
-    if (t >= SearchFrame::kMaxSliceMs) {
-      c.threadMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
-      f_.elapsedMs += static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs);
-    } else {
-      c.threadMs += static_cast<std::uint32_t>(t);
-      f_.elapsedMs += static_cast<std::uint32_t>(f_.progressClock.Time());
-    }
-    f_.progressClock.Start();
-  }
+  f_.CountSlice(c, t);
   UpdateKept();
   f_.WriteStats(c, true);
-  const bool ends = f_.params.restartByTime
-                        ? static_cast<std::int64_t>(f_.elapsedMs / 1000) >= f_.params.restartValue
-                        : f_.mutations.load(std::memory_order_relaxed) >=
-                              static_cast<std::uint64_t>(static_cast<std::int64_t>(f_.params.restartValue));
-  if (ends) return 1;
+  if (f_.RestartLimitReached()) return 1;
   if (f_.StopRequested()) {
     f_.LeaveImproving();
     return -1;
@@ -522,16 +507,7 @@ void EvolutionSearch::Run() {
     // A new round: a new population (sown from pending variants the first time).
     SearchFrame::RoundCounters c;
     int sliceCountdown = SearchFrame::kSliceTrials;
-    {
-      f_.LockOrThrow(f_.variantLock);
-      Held held(f_.variantLock);
-      f_.working = false;
-      f_.elapsedMs = 0;
-      f_.mutations.store(0, std::memory_order_relaxed);
-      f_.progressClock.Start();
-      f_.progressClock.Pause();
-      f_.alsoKeep.clear();
-    }
+    f_.StartRound();
     sliceWatch.Start();
     population_.clear();
     if (pendingPhase_) TakePendings(c);

@@ -53,6 +53,36 @@ void SearchFrame::WriteStats(const RoundCounters& c, bool withFitness) {
   entry.rangecheckErrors = c.rangecheckErrors;
 }
 
+void SearchFrame::StartRound() {
+  LockOrThrow(variantLock);
+  Held held(variantLock);
+  working = false;
+  elapsedMs = 0;
+  mutations.store(0, std::memory_order_relaxed);
+  progressClock.Start();
+  progressClock.Pause();
+  alsoKeep.clear();
+}
+
+void SearchFrame::CountSlice(RoundCounters& c, std::int64_t ms) {
+  LockOrThrow(variantLock);
+  Held held(variantLock);
+  if (ms >= kMaxSliceMs) {
+    c.threadMs += static_cast<std::uint32_t>(kMaxSliceMs);
+    elapsedMs += static_cast<std::uint32_t>(kMaxSliceMs);
+  } else {
+    c.threadMs += static_cast<std::uint32_t>(ms);
+    elapsedMs += static_cast<std::uint32_t>(progressClock.Time());
+  }
+  progressClock.Start();
+}
+
+bool SearchFrame::RestartLimitReached() const {
+  return params.restartByTime ? static_cast<std::int64_t>(elapsedMs / 1000) >= params.restartValue
+                              : mutations.load(std::memory_order_relaxed) >=
+                                    static_cast<std::uint64_t>(static_cast<std::int64_t>(params.restartValue));
+}
+
 void SearchFrame::Accumulate() { statistics.AccumulateThread(threadIndex); }
 
 void SearchFrame::LeaveImproving() {

@@ -57,6 +57,14 @@ class SearchFrame {
   /// Writes the round's counts (and the shown variant's fitness) into the
   /// worker's statistics entry under its lock.
   void WriteStats(const RoundCounters& c, bool withFitness);
+  /// A new round: not working, the variant's time and trials at 0, the
+  /// progress clock stopped; nothing further kept by a stop.
+  void StartRound();
+  /// Counts a time slice of `ms` (at most kMaxSliceMs) as the thread's time
+  /// and, under the variant lock, as the variant's time without progress.
+  void CountSlice(RoundCounters& c, std::int64_t ms);
+  /// The shown variant has gone the restart limit (seconds or trials) without progress.
+  bool RestartLimitReached() const;
   /// Adds the worker's entry to the period's figures.
   void Accumulate();
   /// Ends the worker's run in the improvement phase: the progress clock

@@ -34,23 +34,7 @@ inline int LaneBits(M m) { return _mm256_movemask_pd(m); }
 inline V Abs(V x) { return _mm256_andnot_pd(Broadcast(-0.0), x); }
 inline M NotAboveMask(V x, V y) { return _mm256_cmp_pd(x, y, _CMP_LE_OQ); }
 inline M NumberMask(V x) { return _mm256_cmp_pd(x, x, _CMP_ORD_Q); }
-// The functions of this processor's family, chosen once.
-FZ_SLEEF_TABLE_TYPE(MathTable, 4, avx);
-const MathTable& Math() {
-  static const MathTable table =
-      fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(4, avx2) : MathTable FZ_SLEEF_TABLE(4, avx);
-  return table;
-}
-inline V VSin(V x) { return Math().sin(x); }
-inline V VCos(V x) { return Math().cos(x); }
-inline V VTan(V x) { return Math().tan(x); }
-inline V VASin(V x) { return Math().asin(x); }
-inline V VACos(V x) { return Math().acos(x); }
-inline V VATan(V x) { return Math().atan(x); }
-inline V VExp(V x) { return Math().exp(x); }
-inline V VLog10(V x) { return Math().log10(x); }
-inline V VLn(V x) { return Math().ln(x); }
-inline V VPow(V x, V y) { return Math().pow(x, y); }
+FZ_SLEEF_KERNEL_FUNCTIONS(4, avx2, avx)
 
 }  // namespace
 

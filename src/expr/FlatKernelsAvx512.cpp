@@ -33,23 +33,7 @@ inline int LaneBits(M m) { return m; }
 inline V Abs(V x) { return _mm512_abs_pd(x); }
 inline M NotAboveMask(V x, V y) { return _mm512_cmp_pd_mask(x, y, _CMP_LE_OQ); }
 inline M NumberMask(V x) { return _mm512_cmp_pd_mask(x, x, _CMP_ORD_Q); }
-// The functions of this processor's family, chosen once.
-FZ_SLEEF_TABLE_TYPE(MathTable, 8, avx512fnofma);
-const MathTable& Math() {
-  static const MathTable table =
-      fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(8, avx512f) : MathTable FZ_SLEEF_TABLE(8, avx512fnofma);
-  return table;
-}
-inline V VSin(V x) { return Math().sin(x); }
-inline V VCos(V x) { return Math().cos(x); }
-inline V VTan(V x) { return Math().tan(x); }
-inline V VASin(V x) { return Math().asin(x); }
-inline V VACos(V x) { return Math().acos(x); }
-inline V VATan(V x) { return Math().atan(x); }
-inline V VExp(V x) { return Math().exp(x); }
-inline V VLog10(V x) { return Math().log10(x); }
-inline V VLn(V x) { return Math().ln(x); }
-inline V VPow(V x, V y) { return Math().pow(x, y); }
+FZ_SLEEF_KERNEL_FUNCTIONS(8, avx512f, avx512fnofma)
 
 }  // namespace
 

@@ -30,23 +30,7 @@ inline int LaneBits(M m) { return _mm_movemask_pd(m); }
 inline V Abs(V x) { return _mm_andnot_pd(Broadcast(-0.0), x); }
 inline M NotAboveMask(V x, V y) { return _mm_cmple_pd(x, y); }
 inline M NumberMask(V x) { return _mm_cmpord_pd(x, x); }
-// The functions of this processor's family, chosen once.
-FZ_SLEEF_TABLE_TYPE(MathTable, 2, sse2);
-const MathTable& Math() {
-  static const MathTable table =
-      fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(2, avx2128) : MathTable FZ_SLEEF_TABLE(2, sse2);
-  return table;
-}
-inline V VSin(V x) { return Math().sin(x); }
-inline V VCos(V x) { return Math().cos(x); }
-inline V VTan(V x) { return Math().tan(x); }
-inline V VASin(V x) { return Math().asin(x); }
-inline V VACos(V x) { return Math().acos(x); }
-inline V VATan(V x) { return Math().atan(x); }
-inline V VExp(V x) { return Math().exp(x); }
-inline V VLog10(V x) { return Math().log10(x); }
-inline V VLn(V x) { return Math().ln(x); }
-inline V VPow(V x, V y) { return Math().pow(x, y); }
+FZ_SLEEF_KERNEL_FUNCTIONS(2, avx2128, sse2)
 
 }  // namespace
 

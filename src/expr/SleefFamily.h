@@ -26,3 +26,23 @@
         Sleef_atand##lanes##_u10##suffix, Sleef_expd##lanes##_u10##suffix,                                \
         Sleef_log10d##lanes##_u10##suffix, Sleef_logd##lanes##_u10##suffix, Sleef_powd##lanes##_u10##suffix \
   }
+
+// In a block kernel (vector type V): Math(), the table of this processor's
+// family chosen once, and the kernel's VSin ... VPow calling through it.
+#define FZ_SLEEF_KERNEL_FUNCTIONS(lanes, fmaSuffix, plainSuffix)                                           \
+  FZ_SLEEF_TABLE_TYPE(MathTable, lanes, plainSuffix);                                                      \
+  const MathTable& Math() {                                                                                \
+    static const MathTable table = fzmath::UsesFma() ? MathTable FZ_SLEEF_TABLE(lanes, fmaSuffix)          \
+                                                     : MathTable FZ_SLEEF_TABLE(lanes, plainSuffix);       \
+    return table;                                                                                          \
+  }                                                                                                        \
+  inline V VSin(V x) { return Math().sin(x); }                                                             \
+  inline V VCos(V x) { return Math().cos(x); }                                                             \
+  inline V VTan(V x) { return Math().tan(x); }                                                             \
+  inline V VASin(V x) { return Math().asin(x); }                                                           \
+  inline V VACos(V x) { return Math().acos(x); }                                                           \
+  inline V VATan(V x) { return Math().atan(x); }                                                           \
+  inline V VExp(V x) { return Math().exp(x); }                                                             \
+  inline V VLog10(V x) { return Math().log10(x); }                                                         \
+  inline V VLn(V x) { return Math().ln(x); }                                                               \
+  inline V VPow(V x, V y) { return Math().pow(x, y); }
