@@ -260,7 +260,10 @@ DocumentFrame::ReadResult DocumentFrame::ReadFile(const wxString& path) {
   }
   wxBusyCursor wait;
   if (!ReadDocument(file.Stream())) {
-    wxLogError(_("Error reading file: %s"), path);
+    if (ReadStopped())
+      wxLogStatus(this, _("Opening %s was stopped"), path);
+    else
+      wxLogError(_("Error reading file: %s"), path);
     return ReadResult::Failed;
   }
   EnterDocumentState();

@@ -32,6 +32,9 @@ class DocumentFrame : public wxFrame {
   virtual void ResetDocument() = 0;
   /// Reads or writes the project's content; false after reporting a failure.
   virtual bool ReadDocument(std::istream& in) = 0;
+  /// Whether the last ReadDocument that failed was stopped by the user (who
+  /// needs no error message then).
+  virtual bool ReadStopped() const { return false; }
   virtual bool WriteDocument(std::ostream& out) = 0;
   /// Hides the project's view when no project is shown.
   virtual void ShowNoDocumentView() {}

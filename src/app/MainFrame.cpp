@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/filename.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -223,7 +222,13 @@ void MainFrame::StartSynthesis() {
     if (notebook_->GetSelection() != kGoalPage) notebook_->SetSelection(kGoalPage);
     return;
   }
-  if (!controller_.Start()) {
+  bool started;
+  {
+    // Stored results are judged first, which may take long; a stop starts nothing.
+    RevalidationWatch watch(validation_);
+    started = controller_.Start();
+  }
+  if (!started) {
     // Without a goal the user is shown where to define it; its problem has
     // been reported by the controller.
     if (!doc_.goal.GetGoal(true) && notebook_->GetSelection() != kGoalPage) notebook_->SetSelection(kGoalPage);
@@ -289,7 +294,11 @@ void MainFrame::ResetDocument() {
 
 bool MainFrame::ReadDocument(std::istream& in) {
   AbortSynthesis();
-  const bool ok = ::ReadDocument(in, doc_);
+  bool ok;
+  {
+    RevalidationWatch watch(validation_);
+    ok = ::ReadDocument(in, doc_);
+  }
   goal_->DocumentLoaded();
   results_->DocumentLoaded();
   stat_->DocumentLoaded();
@@ -643,20 +652,22 @@ void MainFrame::OnPageChanged(int page, bool fromNotebook) {
     }
     if (resultsStale_) {
       wxBusyCursor busy;
-      wxBusyInfo notice(_("Validating Results. Please wait."), this);
-      Revalidate(doc_);
+      // Stopped by the user, the results keep the values they had and are
+      // judged again the next time.
+      RevalidationWatch watch(validation_);
+      const bool done = Revalidate(doc_);
       results_->Refresh(true, false);
-      resultsStale_ = false;
+      resultsStale_ = !done;
     } else {
       results_->Refresh(false, false);
     }
     if (fromNotebook) results_->List()->SetFocus();
   } else if (page == kStatisticsPage && statStale_) {
     wxBusyCursor busy;
-    wxBusyInfo notice(_("Validating Results. Please wait."), this);
-    Revalidate(doc_);
+    RevalidationWatch watch(validation_);
+    const bool done = Revalidate(doc_);
     stat_->BuildReport();
-    statStale_ = false;
+    statStale_ = !done;
   }
 }
 

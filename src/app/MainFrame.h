@@ -8,6 +8,7 @@
 
 #include "app/DocumentFrame.h"
 #include "app/GuideWindow.h"
+#include "app/ValidationProgressDialog.h"
 #include "document/Document.h"
 #include "synthesis/SynthesisController.h"
 
@@ -34,6 +35,7 @@ class MainFrame : public DocumentFrame {
 
   void ResetDocument() override;
   bool ReadDocument(std::istream& in) override;
+  bool ReadStopped() const override { return validation_.Stopped(); }
   bool WriteDocument(std::ostream& out) override;
   void ShowNoDocumentView() override;
   void ShowDocumentView() override;
@@ -82,6 +84,7 @@ class MainFrame : public DocumentFrame {
   /// The open project's content, shared by the pages.
   Document& Doc() { return doc_; }
   SynthesisController& Controller() { return controller_; }
+  ValidationProgressDialog& Validation() { return validation_; }
   /// The plot that the zoom commands act on: the Goal page's while it is
   /// selected, otherwise the Results page's.
   PlotCtrl* ZoomTarget() const;
@@ -136,6 +139,8 @@ class MainFrame : public DocumentFrame {
   /// The results commands end by refreshing the page that is shown.
   void AfterResultsCommand();
 
+  /// Shows long revalidations and lets the user stop them.
+  ValidationProgressDialog validation_{this};
   wxNotebook* notebook_ = nullptr;
   GoalPanel* goal_ = nullptr;
   ResultsPanel* results_ = nullptr;

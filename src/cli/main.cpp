@@ -6,10 +6,13 @@
 #include <cstring>
 #include <iostream>
 #include <exception>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/CliOutput.h"
+#include "cli/RevalidationProgress.h"
 #include "cli/Usage.h"
 #include "cli/Verbs.h"
 #include "common/Version.h"
@@ -92,6 +95,11 @@ int main(int argc, char** argv) {
     if (!args.Parse(rest, options, error)) return UsageError(error, Contains(rest, "--json"));
     TheReporter().verbose = args.Has("--verbose");
     int status;
+    // Long judgements of stored formulas show how far they are (not with
+    // --json, whose reader wants nothing but the object).
+    RevalidationProgress progress(isatty(STDERR_FILENO) != 0);
+    std::unique_ptr<RevalidationWatch> watch;
+    if (!args.Has("--json")) watch = std::make_unique<RevalidationWatch>(progress);
     errno = 0;  // what a failed write of the output leaves here is its reason
     try {
       status = verb.run(args, args.Has("--json"));

@@ -1,5 +1,7 @@
 #include "document/Document.h"
 
+#include <memory>
+
 #include "common/Log.h"
 #include "synthesis/ChangeFlags.h"
 
@@ -31,8 +33,46 @@ void Bind(Variant& v, Document& doc, const GoalData* goal) {
 
 }  // namespace
 
-void Revalidate(Document& doc, bool warnWithoutGoal) {
-  if (!doc.revalidationNeeded) return;
+namespace {
+
+RevalidationObserver*& ThreadObserver() {
+  thread_local RevalidationObserver* observer = nullptr;
+  return observer;
+}
+
+// A variant's judged values and the state of its caches.
+struct Values {
+  bool mainDirty, allDirty, nonFinite, rangeKnown, rangeOk;
+  double mainScore, allScore, mainFitness, fitness;
+  static Values Of(const Variant& v) {
+    return {v.mainDirty, v.allDirty, v.nonFinite, v.rangeKnown, v.rangeOk, v.mainScore, v.allScore, v.mainFitness,
+            v.fitness};
+  }
+  void Restore(Variant& v) const {
+    v.mainDirty = mainDirty;
+    v.allDirty = allDirty;
+    v.nonFinite = nonFinite;
+    v.rangeKnown = rangeKnown;
+    v.rangeOk = rangeOk;
+    v.mainScore = mainScore;
+    v.allScore = allScore;
+    v.mainFitness = mainFitness;
+    v.fitness = fitness;
+  }
+};
+
+}  // namespace
+
+RevalidationWatch::RevalidationWatch(RevalidationObserver& observer) : outer_(ThreadObserver()) {
+  ThreadObserver() = &observer;
+}
+
+RevalidationWatch::~RevalidationWatch() { ThreadObserver() = outer_; }
+
+RevalidationObserver* RevalidationWatch::Current() { return ThreadObserver(); }
+
+bool Revalidate(Document& doc, bool warnWithoutGoal) {
+  if (!doc.revalidationNeeded) return true;
   const GoalData* goal = doc.goal.GetGoal(true);
   if (goal) {
     doc.variables[0].min = goal->xFirst;
@@ -47,28 +87,56 @@ void Revalidate(Document& doc, bool warnWithoutGoal) {
   // score again because the weight or the fitness kind changed. Otherwise a
   // result would keep a fitness that it loses when the project is read back.
   if (doc.params.rangeCheck == 1 && doc.changeFlags != 0) doc.changeFlags |= kChangeRangeCheck | kChangeRangeCheckOn;
+  RevalidationObserver* const observer = RevalidationWatch::Current();
+  std::size_t done = 0;
+  bool stopped = false;
+  // The observer is asked during long judgements too; a stop leaves the
+  // variant being judged unjudged (its caches dirty).
+  std::unique_ptr<JudgementInterrupt> interrupt;
+  if (observer) interrupt = std::make_unique<JudgementInterrupt>([&] { return !observer->Continue(done); });
+  auto judge = [&](Variant& v) {
+    if (stopped) return;
+    // Cut short, a variant keeps the values it had, as the ones not reached
+    // do: showing it then needs no long judgement.
+    const Values before = Values::Of(v);
+    v.Reprocess(doc.changeFlags);
+    if (JudgementInterrupt::Interrupted()) {
+      before.Restore(v);
+      stopped = true;
+      return;
+    }
+    ++done;
+    if (observer && !observer->Continue(done)) stopped = true;
+  };
   {
     Locker store(doc.results.lock);
     if (!store.Ok()) {
       LogSysError(Tr("Can't lock Mutex"));
-      return;
+      return true;
     }
+    Locker pending(doc.pendings.lock);
+    if (!pending.Ok()) {
+      LogSysError(Tr("Can't lock Mutex"));
+      return true;
+    }
+    if (observer) observer->Begin(doc.results.Count() + doc.pendings.Count());
     for (ResultEntry* e = doc.results.Head(); e; e = e->next) {
       Bind(*e->variant, doc, goal);
-      e->variant->Reprocess(doc.changeFlags);
+      judge(*e->variant);
+    }
+    for (const auto& p : doc.pendings.All()) {
+      Bind(*p, doc, goal);
+      judge(*p);
     }
     doc.results.RecomputeBest(true);
     doc.results.RecomputeBest(false);
     doc.results.RecomputeAverages();
-    Locker pending(doc.pendings.lock);
-    if (!pending.Ok()) {
-      LogSysError(Tr("Can't lock Mutex"));
-      return;
-    }
-    doc.pendings.ReprocessAll(doc.changeFlags, [&](PendingVariant& p) { Bind(p, doc, goal); });
   }
+  if (observer) observer->End();
+  if (stopped) return false;
   doc.revalidationNeeded = false;
   doc.changeFlags = 0;
+  return true;
 }
 
 unsigned ApplyParams(Document& doc, const SynthesisParams& now) {

@@ -3,6 +3,7 @@
 // that keeps stored results in step with the goal and the parameters. The main
 // window owns one; the command-line tool too.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "goal/GoalDefinition.h"
@@ -43,12 +44,45 @@ struct Document {
   bool modified = false;
 };
 
+/// Watches the revalidations of one thread, so that a long one (a thousand
+/// results on a goal of millions of points) shows its progress and can be
+/// stopped. Installed with RevalidationWatch.
+class RevalidationObserver {
+ public:
+  virtual ~RevalidationObserver() = default;
+  /// A revalidation of `total` results and pending variants begins.
+  virtual void Begin(std::size_t total) { (void)total; }
+  /// `done` of them are judged; also asked now and then during one judgement
+  /// over many points. False stops the revalidation. Called often: keep it cheap.
+  virtual bool Continue(std::size_t done) = 0;
+  /// The revalidation ended, whole or stopped.
+  virtual void End() {}
+};
+
+/// Makes `observer` watch the revalidations of this thread while it lives.
+class RevalidationWatch {
+ public:
+  explicit RevalidationWatch(RevalidationObserver& observer);
+  ~RevalidationWatch();
+  RevalidationWatch(const RevalidationWatch&) = delete;
+  RevalidationWatch& operator=(const RevalidationWatch&) = delete;
+  /// The observer of this thread; null when none is watching.
+  static RevalidationObserver* Current();
+
+ private:
+  RevalidationObserver* outer_;
+};
+
 /// Rebinds every stored result and pending variant to the document's
 /// variables, the goal (built silently; without one "Goal data is not ready"
 /// is warned when `warnWithoutGoal`) and the parameters, runs Reprocess with
 /// the change flags, recomputes the bests and averages, and clears the flags.
 /// Runs only while revalidation is needed. Takes the store and pending locks.
-void Revalidate(Document& doc, bool warnWithoutGoal = true);
+/// Returns false only when the thread's RevalidationObserver stopped it: the
+/// document then still needs revalidation (its flags are kept, and doing the
+/// judged part again changes nothing), and the bests and averages are those
+/// of the values it has.
+bool Revalidate(Document& doc, bool warnWithoutGoal = true);
 
 /// Takes `now` as the document's parameters. When they differ from the
 /// current ones: marks the document modified and adds the change flags that

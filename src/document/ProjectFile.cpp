@@ -109,8 +109,8 @@ bool ReadDocument(std::istream& in, Document& doc) {
   doc.changeFlags = (doc.params.cancelConstants != 0 ? kChangeCancel : 0u) | kChangeGoal | kChangeWeight | kChangePlaces | kChangeRangeCheck |
                     (doc.params.rangeCheck == 1 ? kChangeRangeCheckOn : 0u);
   doc.revalidationNeeded = true;
-  Revalidate(doc);
-  return true;
+  // Stopped by the thread's observer (the user), the read has not ended.
+  return Revalidate(doc);
 }
 
 bool SaveProjectFile(const std::string& path, Document& doc, const WriteHooks& hooks, FileLock* lock) {

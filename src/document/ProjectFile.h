@@ -36,7 +36,8 @@ bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks = W
 /// Reads a whole project into `doc`, section by section, then revalidates
 /// every result and pending variant against the goal rebuilt from the file.
 /// Each section reports its own errors; a failed read leaves the document as
-/// far as it was read.
+/// far as it was read. False without a message when the thread's
+/// RevalidationObserver stopped the revalidation.
 bool ReadDocument(std::istream& in, Document& doc);
 
 /// Saves to `path` without ever leaving a half-written project

@@ -58,7 +58,12 @@ void ClassicClimb::Run() {
         }
         continue;
       }
-      const double f = pending->GetFitness();
+      double f;
+      {
+        // Judged whole: cut short it would look like a zero and be skipped.
+        JudgementInterrupt whole(nullptr);
+        f = pending->GetFitness();
+      }
       if (!(f > 0) && !std::isnan(f)) {
         if (pending->rangeKnown && !pending->rangeOk) ++c.rangecheckErrors;
         LogVerbose(Tr("Skipped pending due to Additonal Fitness is zero"));
@@ -112,6 +117,13 @@ void ClassicClimb::Run() {
           }
         }
         if (f_.current.GetAllScore() > 0 && f_.current.GetMainScore() > 0) break;
+        if (JudgementInterrupt::Interrupted()) {
+          // A stop cut the judgement short: the variant was not judged.
+          c.threadMs += static_cast<std::uint32_t>(std::min(sliceWatch.Time(), SearchFrame::kMaxSliceMs));
+          f_.WriteStats(c, false);
+          f_.Accumulate();
+          return;
+        }
         if (f_.current.rangeKnown && !f_.current.rangeOk) ++c.rangecheckErrors;
         // A stop request is noticed here too, so a worker ends promptly even
         // when no fresh variant scores.
@@ -171,6 +183,15 @@ void ClassicClimb::Run() {
               cycles = f_.params.mutationCycles;
             }
           }
+        }
+        if (JudgementInterrupt::Interrupted()) {
+          // A stop cut the trial's judgement short: it was not judged, so it
+          // is neither kept nor counted as failed; the worker leaves as at a
+          // time slice's stop.
+          f_.CountSlice(c, sliceWatch.Time());
+          f_.WriteStats(c, true);
+          f_.LeaveImproving();
+          return;
         }
         // Time slice. The fresh phase may have left the countdown below zero
         // (it is not refilled after rangecheck failures): that counts as

@@ -9,15 +9,22 @@
 #include "expr/MathFunctions.h"
 
 void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit) {
+  static const std::vector<double> none;
+  SetPoints(x, y, none, none, limit);
+}
+
+void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y,
+                               const std::vector<double>& moreX, const std::vector<double>& moreY, std::size_t limit) {
   x_.clear();
   y_.clear();
-  const std::size_t n = std::min(x.size(), y.size());
+  const std::size_t first = std::min(x.size(), y.size());
+  const std::size_t n = first + std::min(moreX.size(), moreY.size());
   const std::size_t m = std::min(n, limit);
   for (std::size_t i = 0; i < m; ++i) {
     // Evenly thinned, first and last kept.
     const std::size_t j = m > 1 ? i * (n - 1) / (m - 1) : 0;
-    x_.push_back(x[j]);
-    y_.push_back(y[j]);
+    x_.push_back(j < first ? x[j] : moreX[j - first]);
+    y_.push_back(j < first ? y[j] : moreY[j - first]);
   }
 }
 

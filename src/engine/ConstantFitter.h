@@ -22,6 +22,10 @@ class ConstantFitter {
   /// The points to fit to (the same count of x and y), evenly thinned to
   /// `limit` points.
   void SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit = kMaxPoints);
+  /// The points of the first set followed by those of the second, thinned as
+  /// one set; neither is copied whole (a goal may hold millions of points).
+  void SetPoints(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& moreX,
+                 const std::vector<double>& moreY, std::size_t limit = kMaxPoints);
 
   /// Adjusts the constants of the tree under `root` in place, for at most
   /// `iterations` steps, and returns true when it lowered the squared error.

@@ -100,10 +100,7 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
       word_(ThRTable::WordFunction(frame.threadIndex)),
       uniform_(ThRTable::UniformFunction(frame.threadIndex)) {
   // The constants are fitted to every point the fitness judges.
-  std::vector<double> x = f_.goal.x, y = f_.goal.y;
-  x.insert(x.end(), f_.goal.additionalX.begin(), f_.goal.additionalX.end());
-  y.insert(y.end(), f_.goal.additionalY.begin(), f_.goal.additionalY.end());
-  fitter_.SetPoints(x, y);
+  fitter_.SetPoints(f_.goal.x, f_.goal.y, f_.goal.additionalX, f_.goal.additionalY);
   // Between neighbouring goal points a formula stays within its own
   // values at the two points, widened by a fifth of the goal's y range:
   // smooth curves do, a fast wave that only meets the points does not.
@@ -329,6 +326,7 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
     return false;
   }
   const double unfitted = child.GetFitness();
+  if (JudgementInterrupt::Interrupted()) return false;
   if (f_.params.fitConstants != 0 && HasConstant(*child.child)) {
     Variant fitted(child);
     if (fitter_.Fit(*fitted.child, kFitIterations)) {
@@ -337,6 +335,7 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
       Dirty(fitted);
       // Fitted constants stay only where the fitness rises.
       if ((!rangeCheck || fitted.CheckRange(false)) && fitted.GetFitness() > unfitted) child = std::move(fitted);
+      if (JudgementInterrupt::Interrupted()) return false;
     }
   }
   if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
@@ -359,6 +358,9 @@ void EvolutionSearch::Judge(Individual& in) {
 
 void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
   pendingPhase_ = false;
+  // Pending variants are judged whole: cut short they would look like zeros
+  // and be skipped.
+  JudgementInterrupt whole(nullptr);
   const bool rangeCheck = f_.params.rangeCheck != 0;
   f_.LockOrThrow(f_.pendingList.lock);
   Held pendingHeld(f_.pendingList.lock);
@@ -424,6 +426,16 @@ bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
       in.v = std::move(v);
       Judge(in);
       population_.push_back(std::move(in));
+    }
+    if (JudgementInterrupt::Interrupted()) {
+      // A stop cut a judgement short; that variant was not judged.
+      c.threadMs += static_cast<std::uint32_t>(std::min(sliceWatch.Time(), SearchFrame::kMaxSliceMs));
+      f_.WriteStats(c, false);
+      if (f_.working)
+        f_.LeaveImproving();
+      else
+        f_.Accumulate();
+      return false;
     }
     if (--sliceCountdown > 0) continue;
     sliceCountdown = SearchFrame::kSliceTrials;
@@ -552,6 +564,15 @@ void EvolutionSearch::Run() {
             Improve(*population_[loser].v, c);
           }
         }
+      }
+      if (JudgementInterrupt::Interrupted()) {
+        // A stop cut the child's judgement short: it was not judged, so it
+        // is neither kept nor counted as failed.
+        f_.CountSlice(c, sliceWatch.Time());
+        UpdateKept();
+        f_.WriteStats(c, true);
+        f_.LeaveImproving();
+        return;
       }
       if (--sliceCountdown <= 0) {
         const int s = Slice(c, sliceWatch, sliceCountdown);

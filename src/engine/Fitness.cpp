@@ -25,6 +25,7 @@ double SizeTerm(int k) {
 // The program and the value buffer of this thread's fitness evaluations; they
 // keep their storage from trial to trial.
 constexpr size_t kChunk = FlatProgram::kChunkLimit;
+static_assert(JudgementInterrupt::kPollPoints % kChunk == 0, "a stop is looked for at a chunk's start");
 
 struct Evaluator {
   FlatProgram program;
@@ -41,6 +42,22 @@ std::atomic<bool> treeEvaluation{false};
 }  // namespace
 
 void Variant::UseTreeEvaluation(bool on) { treeEvaluation.store(on, std::memory_order_relaxed); }
+
+JudgementInterrupt*& JudgementInterrupt::Innermost() {
+  thread_local JudgementInterrupt* innermost = nullptr;
+  return innermost;
+}
+
+JudgementInterrupt::JudgementInterrupt(std::function<bool()> stop) : stop_(std::move(stop)), outer_(Innermost()) {
+  Innermost() = this;
+}
+
+JudgementInterrupt::~JudgementInterrupt() { Innermost() = outer_; }
+
+bool JudgementInterrupt::Interrupted() {
+  const JudgementInterrupt* scope = Innermost();
+  return scope && scope->interrupted_;
+}
 
 void Variant::NonFiniteValue(bool all) {
   if (all) {
@@ -61,9 +78,9 @@ double Variant::PointScore(double v, double y, double range) const {
   return d <= range ? 1.0 - d / range : range / d - 1.0;
 }
 
-void Variant::ComputeFitness(bool all) {
+bool Variant::ComputeFitness(bool all) {
   if (all && mainDirty) {
-    ComputeFitness(false);
+    if (!ComputeFitness(false)) return false;
     mainDirty = false;
   }
   if (!goal || !child) {
@@ -73,11 +90,11 @@ void Variant::ComputeFitness(bool all) {
       mainScore = mainFitness = 0.0;
     rangeKnown = true;
     rangeOk = false;
-    return;
+    return true;
   }
   if (all && nonFinite) {
     allScore = fitness = 0.0;
-    return;
+    return true;
   }
   const std::vector<double>& xs = all ? goal->additionalX : goal->x;
   const std::vector<double>& ys = all ? goal->additionalY : goal->y;
@@ -89,23 +106,26 @@ void Variant::ComputeFitness(bool all) {
     } else {
       mainScore = mainFitness = 0.0;
     }
-    return;
+    return true;
   }
   const double range = goal->yMax - goal->yMin;
   double sum = 0.0;
   int count;     // nodes of the tree, for the size term
   int computed;  // nodes computed at each point (the others' values were reused)
+  // Over many points a stop is looked for now and then (see JudgementInterrupt).
+  JudgementInterrupt* const interrupt = c > kChunk ? JudgementInterrupt::Innermost() : nullptr;
   if (treeEvaluation.load(std::memory_order_relaxed)) {
     // The reference: the tree walked point by point.
     Variable& var = (*evalVariables)[0];
     count = computed = ElementCount();
     for (size_t i = 0; i < c; ++i) {
+      if (interrupt && i % JudgementInterrupt::kPollPoints == 0 && interrupt->Poll()) return false;
       var.value = xs[i];
       const double v = Evaluate();
       if (!std::isfinite(v)) {
         evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1), static_cast<std::uint64_t>(count) * (i + 1));
         NonFiniteValue(all);
-        return;
+        return true;
       }
       sum += PointScore(v, ys[i], range);
     }
@@ -140,15 +160,16 @@ void Variant::ComputeFitness(bool all) {
       const size_t evaluated = e.program.CompileAndEvaluate(*child, xs.data(), c, e.values, true);
       count = e.program.NodeCount();
       computed = count - e.program.ReusedNodeCount();
-      if (!score(0, evaluated)) return;
+      if (!score(0, evaluated)) return true;
     } else {
       e.program.Compile(*child);
       count = computed = e.program.NodeCount();
       // A chunk at a time, so that a goal of millions of points needs no
       // buffer of its size.
       for (size_t start = 0; start < c; start += kChunk) {
+        if (interrupt && start % JudgementInterrupt::kPollPoints == 0 && interrupt->Poll()) return false;
         const size_t m = std::min(kChunk, c - start);
-        if (!score(start, e.program.Evaluate(xs.data() + start, m, e.values, true))) return;
+        if (!score(start, e.program.Evaluate(xs.data() + start, m, e.values, true))) return true;
       }
     }
   }
@@ -165,6 +186,7 @@ void Variant::ComputeFitness(bool all) {
     nonFinite = false;
     mainFitness = (1 - weight) * mainScore + weight * sizeTerm;
   }
+  return true;
 }
 
 VariantDifferences Variant::Differences() const {

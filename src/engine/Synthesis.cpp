@@ -14,6 +14,9 @@ std::uint64_t Synthesis::ComputedEvaluationsTotal() { return evaluations::Total(
 
 void Synthesis::Entry() {
   evaluations::Discard();  // counts of this thread from before the run
+  // A stop cuts a long judgement short: on a goal of millions of points one
+  // trial may take seconds.
+  JudgementInterrupt interrupt([this] { return frame_.StopRequested(); });
   try {
     Run();
     exitedNormally.store(true);

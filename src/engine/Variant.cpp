@@ -23,7 +23,7 @@ void Variant::Setup(const GoalData* goalData, VariableTable* table, int newPlace
 
 double Variant::GetFitness() {
   if (allDirty) {
-    ComputeFitness(true);
+    if (!ComputeFitness(true)) return 0.0;
     allDirty = false;
   }
   return fitness;
@@ -31,7 +31,7 @@ double Variant::GetFitness() {
 
 double Variant::GetAllScore() {
   if (allDirty) {
-    ComputeFitness(true);
+    if (!ComputeFitness(true)) return 0.0;
     allDirty = false;
   }
   return allScore;
@@ -39,7 +39,7 @@ double Variant::GetAllScore() {
 
 double Variant::GetMainFitness() {
   if (mainDirty) {
-    ComputeFitness(false);
+    if (!ComputeFitness(false)) return 0.0;
     mainDirty = false;
   }
   return mainFitness;
@@ -47,7 +47,7 @@ double Variant::GetMainFitness() {
 
 double Variant::GetMainScore() {
   if (mainDirty) {
-    ComputeFitness(false);
+    if (!ComputeFitness(false)) return 0.0;
     mainDirty = false;
   }
   return mainScore;
@@ -91,7 +91,8 @@ void Variant::Reprocess(unsigned flags) {
   }
   if ((flags & kChangeWeight) || need) {
     MarkChanged();
-    ComputeFitness(true);  // brings the goal-point values up to date too
-    mainDirty = allDirty = false;
+    // Brings the goal-point values up to date too; cut short, the caches
+    // stay dirty and the next getter judges it.
+    if (ComputeFitness(true)) mainDirty = allDirty = false;
   }
 }

@@ -2,7 +2,9 @@
 // A candidate formula: a tree with everything needed to grow, mutate, round
 // and judge it, and the cached results of judging it.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "expr/ElHolder.h"
@@ -87,7 +89,8 @@ class Variant : public ElHolder {
 
   // Fitness.
   /// Computes the values over the goal points (all = false) or over all points.
-  void ComputeFitness(bool all);
+  /// False when a JudgementInterrupt cut it short: nothing was changed then.
+  bool ComputeFitness(bool all);
   VariantDifferences Differences() const;
   /// Makes every fitness evaluation of the process walk the tree point by
   /// point (the reference the block evaluator is checked against) instead of
@@ -138,6 +141,38 @@ class Variant : public ElHolder {
   /// and the rangecheck is recorded as failed.
   void NonFiniteValue(bool all);
   double PointScore(double v, double y, double range) const;
+};
+
+/// While one lives on a thread, a fitness evaluation on that thread over more
+/// points than one chunk of the evaluator asks `stop` every kPollPoints points
+/// and, when it answers true, ends early. The variant is then left unjudged:
+/// its caches stay dirty and the getter returns 0, so the cut-short trial is
+/// neither taken for an improvement nor stored. A stop thus reaches a worker
+/// within a few milliseconds even on a goal of millions of points. A scope
+/// made with an empty function judges everything whole inside an outer scope
+/// (a variant that must not be skipped). Scopes nest.
+class JudgementInterrupt {
+ public:
+  static constexpr std::size_t kPollPoints = 16384;
+  explicit JudgementInterrupt(std::function<bool()> stop);
+  ~JudgementInterrupt();
+  JudgementInterrupt(const JudgementInterrupt&) = delete;
+  JudgementInterrupt& operator=(const JudgementInterrupt&) = delete;
+  /// Whether an evaluation on this thread was cut short inside the innermost scope.
+  static bool Interrupted();
+
+ private:
+  friend class Variant;
+  /// The innermost scope of this thread; null when there is none.
+  static JudgementInterrupt*& Innermost();
+  /// Asks the function until it says yes, which is remembered.
+  bool Poll() {
+    if (!interrupted_ && stop_ && stop_()) interrupted_ = true;
+    return interrupted_;
+  }
+  std::function<bool()> stop_;
+  JudgementInterrupt* outer_;
+  bool interrupted_ = false;
 };
 
 /// A variant taken from a stopped worker, to be resumed at the next start.

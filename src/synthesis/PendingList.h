@@ -34,14 +34,6 @@ class PendingList {
   /// Deletes the entry holding `variant`; positions on it move to the next entry.
   void Remove(const PendingVariant* variant);
   void Clear();
-  /// Rebinds every entry as for results and runs Reprocess with `flags`.
-  template <class Rebind>
-  void ReprocessAll(unsigned flags, Rebind rebind) {
-    for (auto& p : entries_) {
-      rebind(*p);
-      p->Reprocess(flags);
-    }
-  }
   std::size_t Count() const { return entries_.size(); }
   const Entries& All() const { return entries_; }
   /// Entries from the read position to the end.

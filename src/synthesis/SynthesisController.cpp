@@ -52,7 +52,8 @@ bool SynthesisController::Start() {
   if (running_) return true;
   const GoalData* goal = doc_.goal.GetGoal(false);
   if (!goal) return false;
-  Revalidate(doc_);
+  // A revalidation the user stopped starts nothing.
+  if (!Revalidate(doc_)) return false;
   const int count = doc_.params.RunThreadCount();
   if (count < doc_.params.threadCount) {
     // The project keeps its count; the user learns why fewer run here.

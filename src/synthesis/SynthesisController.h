@@ -35,7 +35,8 @@ class SynthesisController {
   /// needed, opens new periods, rewinds the pending list and starts
   /// `threadCount` workers on streams 0 to 7. A thread that cannot be created
   /// is reported ("Can't create thread") and the others run. Returns whether
-  /// a run is going.
+  /// a run is going. A revalidation stopped by the thread's
+  /// RevalidationObserver starts nothing.
   bool Start();
   /// Asks every worker to stop, waits for each, then FinishRun.
   void Stop();

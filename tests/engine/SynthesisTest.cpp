@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "document/Document.h"
+#include "engine/Evaluations.h"
 #include "engine/EvolutionSearch.h"
 #include "engine/Synthesis.h"
 #include "expr/Compiler.h"
@@ -329,4 +330,30 @@ TEST(EvolutionSearch, StoresResultsAtTheRestartLimit) {
     EXPECT_EQ(r->variant->variables, &f.doc.variables);
   }
   EXPECT_EQ(f.doc.stats.currentStats.processed, w.ProcessedTotal());
+}
+
+// A stop reaches a worker inside a trial's judgement: on a goal of many
+// points, a worker that is stopped judges no trial whole (each would take
+// long), while the pending variant it takes is judged whole and kept.
+TEST(Synthesis, AStopCutsATrialsJudgementShort) {
+  constexpr int kPoints = 200000;
+  for (const std::uint8_t method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution}) {
+    SCOPED_TRACE(method == SynthesisParams::kSearchClassic ? "classic" : "evolution");
+    Fixture f("sin(x)", 0, 10, kPoints);
+    f.doc.params.searchMethod = method;
+    f.doc.params.populationSize = 20;
+    f.AddPending("sin(x)*0.9");
+    Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+    w.RequestStop();
+    const std::uint64_t before = evaluations::Total().judged;
+    w.Entry();
+    EXPECT_TRUE(w.ExitedNormally()) << w.ErrorText();
+    // The pending variant's four nodes at every point, and nothing more.
+    EXPECT_EQ(evaluations::Total().judged - before, 4u * kPoints);
+    auto kept = w.TakePendings();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front()->Text(), "sin(x)*0.9");
+    EXPECT_GT(kept.front()->GetFitness(), 0.5);
+    EXPECT_LE(f.doc.stats.currentStats.processed, 1u);
+  }
 }

@@ -318,3 +318,50 @@ TEST(Variant, BlockAndTreeEvaluationGiveTheSameFitness) {
   EXPECT_GT(onAdditional.GetMainFitness(), 0);
   EXPECT_EQ(onAdditional.GetFitness(), 0);
 }
+
+// A judgement over many points that a stop cuts short changes nothing: the
+// getter gives 0, the caches stay dirty and the next judgement outside the
+// scope gives what a whole one gives. The function is asked every
+// kPollPoints points (never for a goal of one chunk); a scope without a
+// function judges whole inside another; the outer scope remembers its cut.
+TEST(Variant, AJudgementCutShortLeavesTheVariantUnjudged) {
+  Goal many("sin(x)", 0, 10, 100000, 1);  // 100,000 goal points and 99,999 additional ones
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "tree walk" : "block evaluation");
+    Variant::UseTreeEvaluation(tree);
+    Variant whole = Judged("sin(x)*0.9", many.data(), many.table);
+    const double expected = whole.GetFitness();
+    ASSERT_GT(expected, 0.5);
+    Variant cut = Judged("sin(x)*0.9", many.data(), many.table);
+    Variant inner = Judged("sin(x)*0.9", many.data(), many.table);
+    int polls = 0;
+    {
+      JudgementInterrupt stop([&] { return ++polls >= 3; });
+      EXPECT_EQ(cut.GetFitness(), 0.0);
+      EXPECT_EQ(polls, 3);
+      EXPECT_TRUE(JudgementInterrupt::Interrupted());
+      EXPECT_TRUE(cut.mainDirty);
+      EXPECT_TRUE(cut.allDirty);
+      {
+        JudgementInterrupt judgedWhole(nullptr);
+        EXPECT_EQ(inner.GetFitness(), expected);
+        EXPECT_FALSE(JudgementInterrupt::Interrupted());
+      }
+      EXPECT_TRUE(JudgementInterrupt::Interrupted());
+      // Cut again at once: a stop stays a stop.
+      cut.Reprocess(kChangeWeight);
+      EXPECT_TRUE(cut.allDirty);
+    }
+    EXPECT_FALSE(JudgementInterrupt::Interrupted());
+    EXPECT_EQ(cut.GetFitness(), expected);
+    EXPECT_FALSE(cut.allDirty);
+
+    Goal few("sin(x)", 0, 10, 1000, 0);
+    Variant small = Judged("sin(x)*0.9", few.data(), few.table);
+    JudgementInterrupt stop([&] { return ++polls > 0; });
+    const int before = polls;
+    EXPECT_GT(small.GetFitness(), 0.5);
+    EXPECT_EQ(polls, before);
+  }
+  Variant::UseTreeEvaluation(false);
+}

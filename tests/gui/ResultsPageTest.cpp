@@ -458,3 +458,63 @@ TEST_F(ResultsPageTest, TimerPassWithTenThousandResults) {
   EXPECT_GE(Page()->Rows().ResultRows(), 10000);
   frame->AbortSynthesis();
 }
+
+// A long revalidation shows its count and may be stopped. A read stopped so
+// fails (the frame knows the user stopped it, so no error is shown); one let
+// run reads the project. Stopped on the Results page after a change of the
+// weight, the results keep the values they had and are judged the next time.
+TEST_F(ResultsPageTest, ALongValidationShowsItsCountAndCanBeStopped) {
+  Document doc;
+  doc.goal.settings = GoalSettings::Expression("sin(x)", 0, 10, 200000);
+  ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+  for (const char* text : {"sin(x)", "sin(x)*0.9", "x/10"}) {
+    Compiler compiler;
+    ASSERT_NE(AddVariant(doc, *compiler.Compile(text, doc.variables)), nullptr);
+  }
+  std::stringstream image;
+  ASSERT_TRUE(WriteDocument(image, doc));
+  const std::string bytes = image.str();
+
+  std::vector<wxString> shown;
+  bool cancel = true;
+  frame->Validation().updateForTests = [&](std::size_t, const wxString& text) {
+    shown.push_back(text);
+    return !cancel;
+  };
+  std::stringstream stopped(bytes);
+  EXPECT_FALSE(frame->ReadDocument(stopped));
+  EXPECT_TRUE(frame->ReadStopped());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown.front(), "Validating results: 0 of 3");
+
+  cancel = false;
+  shown.clear();
+  std::stringstream whole(bytes);
+  ASSERT_TRUE(frame->ReadDocument(whole));
+  EXPECT_FALSE(frame->ReadStopped());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Validating results: 3 of 3");
+
+  frame->Notebook()->SetSelection(1);
+  std::vector<double> before;
+  for (ResultEntry* e = frame->Doc().results.Head(); e; e = e->next) before.push_back(e->variant->fitness);
+  SynthesisParams heavier = frame->Doc().params;
+  heavier.weightFactor = 0.3;
+  cancel = true;
+  frame->OnParametersChanged(frame->Doc().params, heavier);
+  EXPECT_TRUE(frame->Doc().revalidationNeeded);
+  std::vector<double> kept;
+  for (ResultEntry* e = frame->Doc().results.Head(); e; e = e->next) {
+    EXPECT_FALSE(e->variant->allDirty);  // nothing left to judge while the list shows it
+    kept.push_back(e->variant->fitness);
+  }
+  EXPECT_EQ(kept, before);
+
+  cancel = false;
+  frame->OnPageChanged(1, false);
+  EXPECT_FALSE(frame->Doc().revalidationNeeded);
+  std::vector<double> after;
+  for (ResultEntry* e = frame->Doc().results.Head(); e; e = e->next) after.push_back(e->variant->fitness);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NE(after[i], before[i]);  // judged with the new weight
+}
