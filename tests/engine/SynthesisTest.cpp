@@ -354,6 +354,8 @@ TEST(Synthesis, AStopCutsATrialsJudgementShort) {
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.front()->Text(), "sin(x)*0.9");
     EXPECT_GT(kept.front()->GetFitness(), 0.5);
-    EXPECT_LE(f.doc.stats.currentStats.processed, 1u);
+    // It left at the first trial it judged, not at a time slice's end (a
+    // fresh variant may fail before it is judged).
+    EXPECT_LT(f.doc.stats.currentStats.processed, static_cast<std::uint64_t>(SearchFrame::kSliceTrials));
   }
 }
