@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "synthesis/PeriodClock.h"
 #include "synthesis/StatReport.h"
 
@@ -119,11 +122,51 @@ TEST(StatReport, AWorkerShowsItsRunBesideItsRound) {
 TEST(PeriodClock, AJumpCountsTwoSecondsOnly) {
   PeriodClock clock;
   clock.Start();
-  EXPECT_EQ(clock.Step(1500, true), 1u);
-  EXPECT_EQ(clock.Step(3600 * 1000, true), 3u);  // 1.5 s + 2 s
+  EXPECT_EQ(clock.Step(1500), 1u);
+  EXPECT_EQ(clock.Step(3600 * 1000), 3u);  // 1.5 s + 2 s
   EXPECT_EQ(clock.Seconds(), 3u);
   EXPECT_LT(clock.Update(), 10u);  // restarted from 3.5 s
   clock.Restore(42);
   EXPECT_TRUE(clock.Paused());
   EXPECT_EQ(clock.Update(), 42u);
+}
+
+namespace {
+
+// A steady clock that moves only when the test moves it.
+struct HandClock {
+  using duration = std::chrono::milliseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<HandClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() { return time_point(duration(ms)); }
+  static inline std::int64_t ms = 0;
+};
+
+}  // namespace
+
+// The machine sleeps for an hour in the middle of a run: the period gains two
+// seconds for it, and the seconds after the wake-up count one for one; a run
+// that stops right after the sleep keeps the same figure at every later update.
+TEST(PeriodClock, ASuspendedHourCountsTwoSecondsThenTimeRunsOnNormally) {
+  BasicPeriodClock<HandClock> clock;
+  clock.Start();
+  HandClock::ms += 1500;
+  EXPECT_EQ(clock.Update(), 1u);
+  HandClock::ms += 3600 * 1000;
+  EXPECT_EQ(clock.Update(), 3u);  // 1.5 s + 2 s
+  for (int i = 0; i < 4; ++i) {
+    HandClock::ms += 500;
+    clock.Update();
+  }
+  EXPECT_EQ(clock.Seconds(), 5u);  // 3.5 s + 2 s
+
+  clock.Start();
+  HandClock::ms += 1000;
+  HandClock::ms += 3600 * 1000;
+  EXPECT_EQ(clock.Stop(), 2u);
+  EXPECT_TRUE(clock.Paused());
+  HandClock::ms += 60 * 1000;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(clock.Update(), 2u) << "update " << i << " of the stopped clock";
 }
