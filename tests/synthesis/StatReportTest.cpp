@@ -19,6 +19,19 @@ TEST(StatReport, NumbersAndTimes) {
   EXPECT_EQ(TimeText(0), "00:00:00");
 }
 
+// The unit changes at each thousand: 1000 is "1K", not "1e+03", a million
+// "1M", and so on up the suffixes; past the last one the scientific form
+// stays.
+TEST(StatReport, NumbersTakeTheNextUnitAtEachThousand) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{999, "999"},    {999.4, "999"},   {1000, "1K"},   {1001, "1K"},       {1499, "1.5K"},
+               {999000, "999K"}, {1e6, "1M"},      {1e9, "1G"},    {1e12, "1T"},       {1e24, "1Y"},
+               {1e26, "1e+26"}};
+  for (const auto& c : cases) EXPECT_EQ(ReportNumber(c.value), c.text) << c.value;
+}
+
 TEST(StatReport, PageOfAPeriodAndThreeWorkers) {
   ReportFigures f;
   f.current.processed = 1234567;
@@ -86,6 +99,33 @@ TEST(StatReport, CollectAddsTheWorkersLiveCounts) {
   EXPECT_EQ(f.current.improvements, 3u);
   ASSERT_EQ(f.threads.size(), 2u);
   EXPECT_EQ(f.threads[0].fitness, -1);  // no worker in the array
+}
+
+// The total of all periods holds the current one while it runs: what its
+// workers handed in, its seconds so far and what they count right now.
+TEST(StatReport, TheTotalHoldsTheUnfinishedPeriod) {
+  Document doc;
+  doc.stats.totalStats.processed = 100;
+  doc.stats.totalStats.seconds = 50;
+  doc.stats.totalStats.improvements = 4;
+  doc.stats.StartPeriod(1);
+  ThreadStats& t = doc.stats.Thread(0);
+  t.processed = 7;
+  t.improvements = 2;
+  t.rangecheckErrors = 1;
+  doc.stats.AccumulateThread(0);
+  doc.stats.currentStats.seconds = 30;
+  t.processed = 3;
+  ReportFigures f;
+  ASSERT_TRUE(CollectReport(doc, nullptr, f));
+  EXPECT_EQ(f.current.processed, 10u);
+  EXPECT_EQ(f.total.processed, 110u);
+  EXPECT_EQ(f.total.seconds, 80u);
+  EXPECT_EQ(f.total.improvements, 6u);
+  EXPECT_EQ(f.total.rangecheckErrors, 1u);
+  const std::string html = ReportHtml(f, "UTF-8");
+  EXPECT_NE(html.find(">00:01:20<"), std::string::npos);
+  EXPECT_NE(html.find(">110<"), std::string::npos);
 }
 
 // A worker's round restarts with every stored result; its table shows the
