@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +27,39 @@ bool Refuse() {
   return true;
 }
 
+std::mutex flockLock;
+std::function<void()> beforeFlock;  // armed by BeforeNextFlock, taken by the next flock
+bool flockActionRan = false;
+
 }  // namespace
+
+extern "C" int flock(int fd, int operation) {
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> guard(flockLock);
+    action.swap(beforeFlock);
+  }
+  if (action) {
+    action();
+    std::lock_guard<std::mutex> guard(flockLock);
+    flockActionRan = true;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
+BeforeNextFlock::BeforeNextFlock(std::function<void()> action) {
+  std::lock_guard<std::mutex> guard(flockLock);
+  beforeFlock = std::move(action);
+  flockActionRan = false;
+}
+BeforeNextFlock::~BeforeNextFlock() {
+  std::lock_guard<std::mutex> guard(flockLock);
+  beforeFlock = nullptr;
+}
+bool BeforeNextFlock::Ran() const {
+  std::lock_guard<std::mutex> guard(flockLock);
+  return flockActionRan;
+}
 
 extern "C" int rename(const char* from, const char* to) {
   if (Refuse()) return -1;
