@@ -1,9 +1,11 @@
 #pragma once
 // Faults injected into file saving: a rename that fails after the new content
-// is complete, and a file size limit that makes writing fail half way; and
-// another process's doings between a file's opening and its locking.
+// is complete, and a file size limit that makes writing fail half way; a file
+// that cannot be read beyond a point; and another process's doings between a
+// file's opening and its locking.
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +21,20 @@ class FailRenames {
   FailRenames& operator=(const FailRenames&) = delete;
   /// How many renames were refused.
   int Refused() const;
+};
+
+/// While alive, read() on any descriptor of the file `path` (the same file,
+/// whatever name opened it) fails with EIO once `bytes` of it have been read,
+/// as on a failing disk; a read that would cross that point stops there. The
+/// test binary's own definition of read takes the place of the C library's.
+class FailReadsAfter {
+ public:
+  FailReadsAfter(const std::string& path, off_t bytes);
+  ~FailReadsAfter();
+  FailReadsAfter(const FailReadsAfter&) = delete;
+  FailReadsAfter& operator=(const FailReadsAfter&) = delete;
+  /// How many reads failed.
+  int Failed() const;
 };
 
 /// While alive, the next flock() of this process first runs `action` (the
