@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdint>
 
-class Stopwatch {
+/// The stopwatch over any clock with the interface of the standard ones (tests
+/// drive it by a clock of their own); the program uses Stopwatch.
+template <class ClockType>
+class BasicStopwatch {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = ClockType;
 
   /// Starts running from `startMs`.
-  explicit Stopwatch(std::int64_t startMs = 0) { Start(startMs); }
+  explicit BasicStopwatch(std::int64_t startMs = 0) { Start(startMs); }
   /// Restarts from `startMs`, running.
   void Start(std::int64_t startMs = 0) {
     base_ = startMs;
@@ -35,6 +38,8 @@ class Stopwatch {
 
  private:
   std::int64_t base_ = 0;
-  Clock::time_point since_;
+  typename Clock::time_point since_;
   bool paused_ = false;
 };
+
+using Stopwatch = BasicStopwatch<std::chrono::steady_clock>;

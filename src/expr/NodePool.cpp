@@ -115,6 +115,9 @@ void Free(void* p, std::size_t size) noexcept {
     return;
   }
   auto* slot = static_cast<Slot*>(p);
+  // A thread that only frees (it never refills) must give its slots back at
+  // its end as well; the first slot of an empty cache makes sure it does.
+  if (!cache.head) flusher.active = true;
   slot->next = cache.head;
   cache.head = slot;
   if (++cache.count >= 2 * kBatch) {

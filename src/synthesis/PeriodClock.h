@@ -7,12 +7,15 @@
 
 #include "common/Stopwatch.h"
 
-class PeriodClock {
+/// Over the clock of a Stopwatch; the program uses PeriodClock, tests drive
+/// it by a clock of their own.
+template <class Clock>
+class BasicPeriodClock {
  public:
   /// Longest step one update may add.
   static constexpr std::int64_t kMaxStepMs = 2000;
 
-  PeriodClock() { Reset(); }
+  BasicPeriodClock() { Reset(); }
 
   /// A run starts: the clock runs from 0.
   void Start() {
@@ -20,10 +23,10 @@ class PeriodClock {
     lastMs_ = 0;
   }
   /// Takes the clock's reading over and returns the period's seconds.
-  std::uint32_t Update() { return Step(watch_.Time(), !watch_.Paused()); }
+  std::uint32_t Update() { return Step(watch_.Time()); }
   /// As Update, then the clock pauses (a run ends or is aborted).
   std::uint32_t Stop() {
-    const std::uint32_t s = Step(watch_.Time(), false);
+    const std::uint32_t s = Step(watch_.Time());
     watch_.Pause();
     return s;
   }
@@ -43,18 +46,23 @@ class PeriodClock {
   std::uint32_t Seconds() const { return static_cast<std::uint32_t>(lastMs_ / 1000); }
 
   /// One update with the reading `t`: a step of more than two seconds counts
-  /// as two, and with `restart` the clock continues from there.
-  std::uint32_t Step(std::int64_t t, bool restart) {
+  /// as two, and the clock continues from there (still paused when it was),
+  /// so that the rest of the step is not counted by a later update.
+  std::uint32_t Step(std::int64_t t) {
     if (t - lastMs_ <= kMaxStepMs) {
       lastMs_ = t;
     } else {
       lastMs_ += kMaxStepMs;
-      if (restart) watch_.Start(lastMs_);
+      const bool paused = watch_.Paused();
+      watch_.Start(lastMs_);
+      if (paused) watch_.Pause();
     }
     return Seconds();
   }
 
  private:
-  Stopwatch watch_;
+  BasicStopwatch<Clock> watch_;
   std::int64_t lastMs_ = 0;
 };
+
+using PeriodClock = BasicPeriodClock<Stopwatch::Clock>;

@@ -22,6 +22,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileLock.h"
 #include "common/SafeOpen.h"
+#include "support/FileFaults.h"
 
 namespace {
 
@@ -332,6 +333,35 @@ TEST(FileLock, OneWriterAndTheLockFollowsTheSaves) {
 
   ::mkfifo((dir / "fifo").c_str(), 0644);
   EXPECT_EQ(late.TryLock(dir / "fifo"), FileLock::Result::NotRegular);
+}
+
+// Another writer's save replaces the file between a taker's open and its
+// lock. The lock the taker then gets sits on a file nobody reads again: it
+// must look again at the file the name denotes, which that writer may have
+// locked meanwhile (the taker is refused) or not (the taker locks it).
+TEST(FileLock, AFileReplacedBetweenOpenAndLockIsLookedAtAgain) {
+  for (const bool otherLocks : {true, false}) {
+    SCOPED_TRACE(otherLocks ? "the other writer locks its new file" : "nobody locks the new file");
+    TempFolder dir;
+    const std::string path = dir / "p.flx";
+    Write(path, "old");
+    FileLock taker, other;
+    {
+      BeforeNextFlock save([&] {
+        Write(dir / "p.flx.tmp", "new");
+        ASSERT_EQ(::rename((dir / "p.flx.tmp").c_str(), path.c_str()), 0);
+        if (otherLocks) {
+          EXPECT_EQ(other.TryLock(path), FileLock::Result::Locked);
+        }
+      });
+      EXPECT_EQ(taker.TryLock(path), otherLocks ? FileLock::Result::InUse : FileLock::Result::Locked);
+      EXPECT_TRUE(save.Ran());
+    }
+    EXPECT_EQ(taker.Held(), !otherLocks);
+    // One writer at a time: whoever holds it, a late taker is refused.
+    FileLock late;
+    EXPECT_EQ(late.TryLock(path), FileLock::Result::InUse);
+  }
 }
 
 TEST(InputFile, OpensRegularFilesOnlyAndAtOnce) {

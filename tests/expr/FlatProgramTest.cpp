@@ -345,3 +345,44 @@ TEST(FlatProgram, ReusedSubtreeValuesMatchTheTreeWalk) {
     }
   }
 }
+
+// The program keeps subtree values for the two point sets it used last:
+// evaluations that take turns between two sets reuse at both, and a third set
+// takes the place of the one used longest ago, whose use refreshed it or not.
+TEST(FlatProgram, KeepsSubtreeValuesOfTheTwoPointSetsUsedLast) {
+  VariableTable t("x");
+  std::vector<double> a(20), b(20), c(20);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = 0.1 * static_cast<double>(i);
+    b[i] = -0.1 * static_cast<double>(i) - 0.05;
+    c[i] = 0.3 * static_cast<double>(i) + 0.01;
+  }
+  FlatProgram program;
+  std::vector<double> out(a.size());
+  double k = 0;
+  // sin(x) + k for a new k each time: only sin(x), two nodes, can be known.
+  auto reused = [&](const std::vector<double>& xs) {
+    ElHolder tree = Hold(Plus(Sin(X(t)), C(++k)), t);
+    program.CompileAndEvaluate(tree, xs.data(), xs.size(), out.data(), false);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      t[0].value = xs[i];
+      EXPECT_EQ(Bits(out[i]), Bits(tree.Evaluate())) << "sin(x)+" << k << " at " << xs[i];
+    }
+    return program.ReusedNodeCount();
+  };
+  const struct {
+    const std::vector<double>* xs;
+    int reused;
+    const char* what;
+  } steps[] = {
+      {&a, 0, "a: first use"},
+      {&b, 0, "b: first use"},
+      {&a, 2, "a: kept beside b"},
+      {&b, 2, "b: kept beside a"},
+      {&a, 2, "a: used again, now the later of the two"},
+      {&c, 0, "c: first use, replaces b"},
+      {&a, 2, "a: kept beside c"},
+      {&c, 2, "c: kept beside a"},
+  };
+  for (const auto& s : steps) EXPECT_EQ(reused(*s.xs), s.reused) << s.what;
+}

@@ -103,6 +103,38 @@ TEST(Goal, ExpressionFailuresAndTheirReports) {
   EXPECT_EQ(goal.LastFailure().errorPosition, 2);
 }
 
+// The most points a goal may have is a count it may have: exactly
+// kMaxPoints goal and additional points together are built, one more is
+// refused, from a formula and from the grid alike.
+TEST(Goal, AGoalOfExactlyTheMostPointsIsBuilt) {
+  static_assert(GoalDefinition::kMaxPoints == 10000000, "the cases below count to ten million");
+  const struct {
+    GoalSettings settings;
+    bool built;
+  } cases[] = {
+      {GoalSettings::Expression("x", 0, 1, 3333334, 2), true},  // 3333334 + 3333333 * 2
+      {GoalSettings::Expression("x", 0, 1, 10000001), false},
+      {PointsGoal(10000000), true},
+      {PointsGoal(5000001, 1), false},  // 5000001 + 5000000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings.pointsCount);
+    VariableTable t("x");
+    GoalDefinition goal(t);
+    goal.settings = c.settings;
+    goal.gridPoints = {{0, 0}, {1, 2}};
+    CaptureReporter log;
+    const GoalData* g = goal.GetGoal(true);
+    ASSERT_EQ(g != nullptr, c.built) << goal.LastFailure().message;
+    if (!c.built) {
+      EXPECT_NE(goal.LastFailure().message.find("at most 10000000"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(static_cast<long long>(g->x.size() + g->additionalX.size()), GoalDefinition::kMaxPoints);
+    EXPECT_EQ(g->xLast, 1);
+  }
+}
+
 TEST(Goal, RangeWarningDoesNotFailTheGoal) {
   VariableTable t("x");
   GoalDefinition goal(t);

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "goal/PointsReader.h"
+#include "support/FileFaults.h"
 #include "support/LocaleScope.h"
 
 namespace {
@@ -217,4 +219,34 @@ TEST(PointsReader, ReadsRegularFilesOnly) {
   }
   alarm(0);
   std::system(("rm -rf " + dir).c_str());
+}
+
+// A read error in the middle of a file (a failing disk, a share that went
+// away) is not its end: the file is refused, nothing of the part read is
+// taken. The error comes before the first byte, at the end of the reader's
+// first buffer, and in the middle of the last line.
+TEST(PointsReader, AReadErrorIsNotTheEndOfTheFile) {
+  char folder[] = "/tmp/fz-points-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/p.txt";
+  std::string text;
+  for (int i = 1000; i < 11000; ++i) text += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+  std::ofstream(path, std::ios::binary) << text;
+  const off_t size = static_cast<off_t>(text.size());
+  ASSERT_GT(size, 65536 + 100);
+  {
+    PointsReader reader(kC);
+    ASSERT_TRUE(reader.ReadFile(path)) << reader.Error();
+    EXPECT_EQ(reader.Points().size(), 10000u);
+  }
+  for (const off_t at : {off_t(0), off_t(2000), off_t(65536), size - 5}) {
+    SCOPED_TRACE(at);
+    FailReadsAfter fault(path, at);
+    PointsReader reader(kC);
+    EXPECT_FALSE(reader.ReadFile(path));
+    EXPECT_EQ(reader.Error(), "Error reading from file: " + path);
+    EXPECT_TRUE(reader.Points().empty());
+    EXPECT_GT(fault.Failed(), 0);
+  }
+  std::system((std::string("rm -rf ") + folder).c_str());
 }

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -25,7 +28,73 @@ bool Refuse() {
   return true;
 }
 
+// The file whose reads fail, by device and inode; armed while a FailReadsAfter lives.
+std::atomic<bool> readFaultArmed{false};
+dev_t readFaultDevice = 0;
+ino_t readFaultInode = 0;
+off_t readFaultLimit = 0;
+std::atomic<int> failedReads{0};
+
+std::mutex flockLock;
+std::function<void()> beforeFlock;  // armed by BeforeNextFlock, taken by the next flock
+bool flockActionRan = false;
+
 }  // namespace
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  struct stat st {};
+  if (readFaultArmed.load() && ::fstat(fd, &st) == 0 && st.st_dev == readFaultDevice &&
+      st.st_ino == readFaultInode) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at >= readFaultLimit) {
+      ++failedReads;
+      errno = EIO;
+      return -1;
+    }
+    count = std::min(count, static_cast<size_t>(readFaultLimit - at));
+  }
+  return ::syscall(SYS_read, fd, buffer, count);
+}
+
+FailReadsAfter::FailReadsAfter(const std::string& path, off_t bytes) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  readFaultDevice = st.st_dev;
+  readFaultInode = st.st_ino;
+  readFaultLimit = bytes;
+  failedReads = 0;
+  readFaultArmed = true;
+}
+FailReadsAfter::~FailReadsAfter() { readFaultArmed = false; }
+int FailReadsAfter::Failed() const { return failedReads.load(); }
+
+extern "C" int flock(int fd, int operation) {
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> guard(flockLock);
+    action.swap(beforeFlock);
+  }
+  if (action) {
+    action();
+    std::lock_guard<std::mutex> guard(flockLock);
+    flockActionRan = true;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
+BeforeNextFlock::BeforeNextFlock(std::function<void()> action) {
+  std::lock_guard<std::mutex> guard(flockLock);
+  beforeFlock = std::move(action);
+  flockActionRan = false;
+}
+BeforeNextFlock::~BeforeNextFlock() {
+  std::lock_guard<std::mutex> guard(flockLock);
+  beforeFlock = nullptr;
+}
+bool BeforeNextFlock::Ran() const {
+  std::lock_guard<std::mutex> guard(flockLock);
+  return flockActionRan;
+}
 
 extern "C" int rename(const char* from, const char* to) {
   if (Refuse()) return -1;

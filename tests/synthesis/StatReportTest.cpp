@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "synthesis/PeriodClock.h"
 #include "synthesis/StatReport.h"
 
@@ -14,6 +17,19 @@ TEST(StatReport, NumbersAndTimes) {
   EXPECT_EQ(TimeText(3725), "01:02:05");
   EXPECT_EQ(TimeText(90061), "1 01:01:01");
   EXPECT_EQ(TimeText(0), "00:00:00");
+}
+
+// The unit changes at each thousand: 1000 is "1K", not "1e+03", a million
+// "1M", and so on up the suffixes; past the last one the scientific form
+// stays.
+TEST(StatReport, NumbersTakeTheNextUnitAtEachThousand) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{999, "999"},    {999.4, "999"},   {1000, "1K"},   {1001, "1K"},       {1499, "1.5K"},
+               {999000, "999K"}, {1e6, "1M"},      {1e9, "1G"},    {1e12, "1T"},       {1e24, "1Y"},
+               {1e26, "1e+26"}};
+  for (const auto& c : cases) EXPECT_EQ(ReportNumber(c.value), c.text) << c.value;
 }
 
 TEST(StatReport, PageOfAPeriodAndThreeWorkers) {
@@ -85,6 +101,33 @@ TEST(StatReport, CollectAddsTheWorkersLiveCounts) {
   EXPECT_EQ(f.threads[0].fitness, -1);  // no worker in the array
 }
 
+// The total of all periods holds the current one while it runs: what its
+// workers handed in, its seconds so far and what they count right now.
+TEST(StatReport, TheTotalHoldsTheUnfinishedPeriod) {
+  Document doc;
+  doc.stats.totalStats.processed = 100;
+  doc.stats.totalStats.seconds = 50;
+  doc.stats.totalStats.improvements = 4;
+  doc.stats.StartPeriod(1);
+  ThreadStats& t = doc.stats.Thread(0);
+  t.processed = 7;
+  t.improvements = 2;
+  t.rangecheckErrors = 1;
+  doc.stats.AccumulateThread(0);
+  doc.stats.currentStats.seconds = 30;
+  t.processed = 3;
+  ReportFigures f;
+  ASSERT_TRUE(CollectReport(doc, nullptr, f));
+  EXPECT_EQ(f.current.processed, 10u);
+  EXPECT_EQ(f.total.processed, 110u);
+  EXPECT_EQ(f.total.seconds, 80u);
+  EXPECT_EQ(f.total.improvements, 6u);
+  EXPECT_EQ(f.total.rangecheckErrors, 1u);
+  const std::string html = ReportHtml(f, "UTF-8");
+  EXPECT_NE(html.find(">00:01:20<"), std::string::npos);
+  EXPECT_NE(html.find(">110<"), std::string::npos);
+}
+
 // A worker's round restarts with every stored result; its table shows the
 // run so far beside the round, so a worker that stores often does not read
 // "00:00:00, speed 0".
@@ -119,11 +162,51 @@ TEST(StatReport, AWorkerShowsItsRunBesideItsRound) {
 TEST(PeriodClock, AJumpCountsTwoSecondsOnly) {
   PeriodClock clock;
   clock.Start();
-  EXPECT_EQ(clock.Step(1500, true), 1u);
-  EXPECT_EQ(clock.Step(3600 * 1000, true), 3u);  // 1.5 s + 2 s
+  EXPECT_EQ(clock.Step(1500), 1u);
+  EXPECT_EQ(clock.Step(3600 * 1000), 3u);  // 1.5 s + 2 s
   EXPECT_EQ(clock.Seconds(), 3u);
   EXPECT_LT(clock.Update(), 10u);  // restarted from 3.5 s
   clock.Restore(42);
   EXPECT_TRUE(clock.Paused());
   EXPECT_EQ(clock.Update(), 42u);
+}
+
+namespace {
+
+// A steady clock that moves only when the test moves it.
+struct HandClock {
+  using duration = std::chrono::milliseconds;
+  using rep = duration::rep;
+  using period = duration::period;
+  using time_point = std::chrono::time_point<HandClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() { return time_point(duration(ms)); }
+  static inline std::int64_t ms = 0;
+};
+
+}  // namespace
+
+// The machine sleeps for an hour in the middle of a run: the period gains two
+// seconds for it, and the seconds after the wake-up count one for one; a run
+// that stops right after the sleep keeps the same figure at every later update.
+TEST(PeriodClock, ASuspendedHourCountsTwoSecondsThenTimeRunsOnNormally) {
+  BasicPeriodClock<HandClock> clock;
+  clock.Start();
+  HandClock::ms += 1500;
+  EXPECT_EQ(clock.Update(), 1u);
+  HandClock::ms += 3600 * 1000;
+  EXPECT_EQ(clock.Update(), 3u);  // 1.5 s + 2 s
+  for (int i = 0; i < 4; ++i) {
+    HandClock::ms += 500;
+    clock.Update();
+  }
+  EXPECT_EQ(clock.Seconds(), 5u);  // 3.5 s + 2 s
+
+  clock.Start();
+  HandClock::ms += 1000;
+  HandClock::ms += 3600 * 1000;
+  EXPECT_EQ(clock.Stop(), 2u);
+  EXPECT_TRUE(clock.Paused());
+  HandClock::ms += 60 * 1000;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(clock.Update(), 2u) << "update " << i << " of the stopped clock";
 }
