@@ -23,6 +23,7 @@
 #include "app/Images.h"
 #include "app/Locales.h"
 #include "app/MainFrame.h"
+#include "app/ModalDialogs.h"
 #include "app/SettingsStore.h"
 #include "app/WxReporter.h"
 #include "common/Version.h"
@@ -64,6 +65,8 @@ bool Application::OnInit() {
 }
 
 bool Application::Start() {
+  // The error and warning boxes count as open modals, as the program's own do.
+  delete wxLog::SetActiveTarget(new ModalLogGui);
   reporter_ = std::make_unique<WxReporter>();
   SetReporter(reporter_.get());
 
@@ -208,9 +211,9 @@ void Application::RegisterFileTypeFromCommandLine(bool reg) {
   const FileTypePlaces places = FileTypePlaces::FromEnvironment(
       wxStandardPaths::Get().GetExecutablePath().utf8_string(), ProjectFileIconXpm(), AppIconSvg());
   RegisterFileType(reg, false, places, [] {
-    return wxMessageBox(_("Extension 'flx' is registered to other application executable.\n"
-                          "Register 'flx' file type to this 'Formulon Zizi' application?"),
-                        kAppName, wxYES_NO | wxICON_QUESTION) == wxYES;
+    return ShowMessageBox(_("Extension 'flx' is registered to other application executable.\n"
+                            "Register 'flx' file type to this 'Formulon Zizi' application?"),
+                          kAppName, wxYES_NO | wxICON_QUESTION) == wxYES;
   });
 }
 

@@ -20,6 +20,7 @@
 
 #include "app/AppConfig.h"
 #include "app/AppSettings.h"
+#include "app/ModalDialogs.h"
 #include "app/SettingsStore.h"
 #include "app/TitleText.h"
 #include "common/AtomicStreamFile.h"
@@ -219,7 +220,7 @@ bool DocumentFrame::OpenDocument(const wxString& name, bool fromCommandLine) {
     if (ReadFile(path) == ReadResult::Read) return true;
     if (fromHistory) {
       wxLog::FlushActive();
-      const int answer = wxMessageBox(
+      const int answer = ShowMessageBox(
           wxString::Format(_("File \"%s\" wasn't opened\nRemove the file from history?"), path),
           kAppName, wxYES_NO | wxICON_QUESTION, this);
       if (answer == wxYES) history_.RemoveFileFromHistory(0);
@@ -301,7 +302,7 @@ bool DocumentFrame::QuerySave(bool* cancelled, bool closing, bool vetoable) {
   if (closing) text = vetoable ? _("Application may be closed\n") : _("Application will be closed\n");
   text += wxString::Format(_("Save changes to %s ?"), documentName_);
   const int answer =
-      wxMessageBox(text, kAppName, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this);
+      ShowMessageBox(text, kAppName, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION, this);
   if (answer == wxNO) return true;
   if (answer == wxYES) return Save(cancelled);
   if (cancelled) *cancelled = true;
@@ -326,7 +327,7 @@ bool DocumentFrame::Save(bool* cancelled) {
                                    "saved.\nOverwrite it?"),
                              kAppName, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
     question.SetYesNoCancelLabels(_("&Overwrite"), _("Save &As..."), _("Cancel"));
-    const int answer = question.ShowModal();
+    const int answer = ShowModalDialog(question);
     if (answer == wxID_NO) {
       if (SaveAs()) return true;
       if (cancelled) *cancelled = true;
@@ -374,7 +375,7 @@ wxString DocumentFrame::AskSavePath() {
   const wxString file = untitled_ ? documentName_ : wxFileName(documentName_).GetFullName();
   wxFileDialog dialog(this, _("Save Project As"), StartFolder(), file, wildcard_,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return wxString();
+  if (ShowModalDialog(dialog) != wxID_OK) return wxString();
   return ChosenPath(DialogPath(dialog));
 }
 
@@ -405,6 +406,9 @@ void DocumentFrame::CloseDocument() {
 
 void DocumentFrame::CheckOutsideChange() {
   if (busy_ != 0 || documentState_ != 1 || untitled_ || !fileTimeKnown_) return;
+  // Never a question on top of another: the first idle time after the user
+  // answered it checks again.
+  if (AnyModalOpen()) return;
   BusyScope busy(busy_);
   long long now = 0;
   const Stamp stamp = ModificationTime(documentName_, &now);
@@ -414,7 +418,7 @@ void DocumentFrame::CheckOutsideChange() {
     const wxString text = documentName_ +
                           _("\nThe file has been modified outside the application.\nReload it") +
                           (IsModified() ? _(" and discard current changes?") : wxString("?"));
-    if (wxMessageBox(text, kAppName, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+    if (ShowMessageBox(text, kAppName, wxYES_NO | wxICON_QUESTION, this) == wxYES) {
       if (ReadFile(documentName_) == ReadResult::Failed) LeaveFailedDocument();
     } else {
       fileTime_ = now;
@@ -423,7 +427,7 @@ void DocumentFrame::CheckOutsideChange() {
   }
   const wxString text =
       wxString::Format(_("File %s is no more exists.\nDo you want to save file?"), documentName_);
-  if (wxMessageBox(text, kAppName, wxYES_NO | wxICON_QUESTION, this) == wxYES)
+  if (ShowMessageBox(text, kAppName, wxYES_NO | wxICON_QUESTION, this) == wxYES)
     WriteFile(documentName_);
   else
     fileTimeKnown_ = false;
@@ -554,7 +558,7 @@ void DocumentFrame::OnClose(wxCloseEvent& event) {
     }
   }
   while (retry) {
-    const int answer = wxMessageBox(
+    const int answer = ShowMessageBox(
         _("Application will be closed.\nDo you want to Retry Saving to other location?"),
         _("Application closes"), wxYES_NO | wxICON_EXCLAMATION, this);
     if (answer != wxYES || SaveAs()) retry = false;
@@ -580,7 +584,7 @@ void DocumentFrame::OnOpen(wxCommandEvent&) {
   const wxString file = untitled_ ? wxString() : wxFileName(documentName_).GetFullName();
   wxFileDialog dialog(this, _("Open Project"), StartFolder(), file, wildcard_,
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   const wxString path = ChosenPath(DialogPath(dialog));
   if (!path.empty()) OpenPath(path);
 }

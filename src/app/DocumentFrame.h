@@ -74,7 +74,9 @@ class DocumentFrame : public wxFrame {
   /// The outside-change check: when the project's file has changed since it
   /// was last read or written, asks to reload it (No: not again until the
   /// next change); when it is gone, asks to save it (No: no more checks until
-  /// the next read or write). Does nothing while a file is read or written.
+  /// the next read or write). Does nothing while a file is read or written
+  /// or while a modal dialog or message box is open (the idle time after it
+  /// closed checks).
   void CheckOutsideChange();
   /// Files dropped on the window: the first project file opens here, the
   /// others in new instances of the program. False when none has the

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "app/Locales.h"
+#include "app/ModalDialogs.h"
 
 DoubleValidator::DoubleValidator(double* value) : value_(value) {}
 
@@ -60,7 +61,7 @@ void DoubleValidator::Refuse(const wxString& message, wxWindow* parent) const {
       const int page = book->FindPage(w);
       if (page != wxNOT_FOUND && book->GetSelection() != page) book->SetSelection(static_cast<size_t>(page));
     }
-  wxMessageBox(message, _("Validation conflict"), wxOK | wxICON_EXCLAMATION, parent);
+  ShowMessageBox(message, _("Validation conflict"), wxOK | wxICON_EXCLAMATION, parent);
   if (auto* text = wxDynamicCast(field, wxTextCtrl)) {
     text->SetFocus();
     text->SelectAll();

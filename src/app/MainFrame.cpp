@@ -24,6 +24,7 @@
 #include "app/Geometry.h"
 #include "app/GetFitness.h"
 #include "app/Images.h"
+#include "app/ModalDialogs.h"
 #include "app/NumericLocaleGuard.h"
 #include "app/ParamsDialog.h"
 #include "app/SettingsDialog.h"
@@ -446,7 +447,7 @@ void MainFrame::OnRemoveBelow(wxCommandEvent&) {
   GetFitness dialog(this, ID_GET_FITNESS_DIALOG, _("Remove Results"), wxDefaultPosition,
                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
   dialog.threshold = removeThreshold_;
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   removeThreshold_ = dialog.threshold;
   results_->RemoveBelow(removeThreshold_);
   AfterResultsCommand();
@@ -472,7 +473,7 @@ void MainFrame::OnRemoveOrClear(wxCommandEvent& event) {
     if (results + pendings == 0) return;
     const wxString text = wxString::Format(
         _("All %u results and %u pending variants will be removed.\nDo you want to continue?"), results, pendings);
-    if (wxMessageBox(text, _("Confirmation"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) != wxYES) return;
+    if (ShowMessageBox(text, _("Confirmation"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) != wxYES) return;
     results_->ClearResults();
   }
   AfterResultsCommand();
@@ -489,7 +490,7 @@ void MainFrame::OnSettings(wxCommandEvent&) {
                         wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
   AppSettings& settings = GlobalSettings();
   dialog.SetSettings(settings);
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   const AppSettings chosen = dialog.Settings();
   if (chosen == settings) return;
   if (chosen.ColoursDiffer(settings)) {
@@ -532,7 +533,7 @@ void MainFrame::OnHelpContents(wxCommandEvent&) {
 void MainFrame::OnAbout(wxCommandEvent&) {
   AboutDialog dialog(this, ID_ABOUT_DIALOG, _("About Formulon Zizi"), wxDefaultPosition,
                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
-  dialog.ShowModal();
+  ShowModalDialog(dialog);
 }
 
 void MainFrame::OnParameters(wxCommandEvent&) {
@@ -542,7 +543,7 @@ void MainFrame::OnParameters(wxCommandEvent&) {
                       wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
   dialog.params = doc_.params;
   dialog.previousResults = doc_.results.previousCount != 0;
-  if (dialog.ShowModal() != wxID_OK || dialog.params == doc_.params) return;
+  if (ShowModalDialog(dialog) != wxID_OK || dialog.params == doc_.params) return;
   OnParametersChanged(doc_.params, dialog.params);
 }
 
@@ -555,7 +556,7 @@ void MainFrame::OnAddVariant(wxCommandEvent&) {
              "(Ensure Distinctness of Results is on)")
         .utf8_string();
   };
-  if (dialog.ShowModal() != wxID_OK || !dialog.result) return;
+  if (ShowModalDialog(dialog) != wxID_OK || !dialog.result) return;
   results_->AddResult(*dialog.result);
   OnResultsChanged();
 }

@@ -18,6 +18,7 @@
 #include <wx/valgen.h>
 
 #include "app/DoubleValidator.h"
+#include "app/ModalDialogs.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ bool ParamsDialog::Accept() {
                              _("You have selected Constants Rounding\nThis will change existing results\nDo you "
                                "want to continue?"),
                              wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxYES_NO | wxICON_QUESTION);
-    if (question.ShowModal() != wxID_YES) return false;
+    if (ShowModalDialog(question) != wxID_YES) return false;
   }
   params.rangeCheck = distinct_ ? 1 : 0;
   params.weightFactor = weight_;

@@ -5,6 +5,7 @@
 #include <wx/intl.h>
 
 #include "app/AppConfig.h"
+#include "app/ModalDialogs.h"
 #include "app/NumericLocaleGuard.h"
 
 namespace {
@@ -57,7 +58,7 @@ int AskLanguage() {
   wxSingleChoiceDialog dialog(nullptr, _("Please select language:"), kAppName, choices,
                               nullptr, wxDEFAULT_DIALOG_STYLE | wxOK | wxCENTRE);
   dialog.SetSelection(0);
-  if (dialog.ShowModal() != wxID_OK) return 0;
+  if (ShowModalDialog(dialog) != wxID_OK) return 0;
   return dialog.GetSelection() == 1 ? 2 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "app/DoubleValidator.h"
+#include "app/ModalDialogs.h"
 #include "goal/Autonumber.h"
 
 AutonumDialog::AutonumDialog(wxWindow* parent, double min, double max, double step)
@@ -39,8 +40,8 @@ bool AutonumDialog::Accept() {
   if (!Validate() || !TransferDataFromWindow()) return false;
   const AutonumProblem problem = CheckAutonumber(min, max, step);
   if (problem == AutonumProblem::None) return true;
-  wxMessageBox(wxString::FromUTF8(AutonumMessage(problem)), _("Validation conflict"), wxOK | wxICON_EXCLAMATION,
-               this);
+  ShowMessageBox(wxString::FromUTF8(AutonumMessage(problem)), _("Validation conflict"), wxOK | wxICON_EXCLAMATION,
+                 this);
   return false;
 }
 

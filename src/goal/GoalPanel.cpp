@@ -26,6 +26,7 @@
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
 #include "app/DoubleValidator.h"
+#include "app/ModalDialogs.h"
 #include "common/AtomicFile.h"
 #include "document/Document.h"
 #include "goal/PointsGrid.h"
@@ -532,13 +533,13 @@ wxString GoalPanel::PointsFileFilter() {
 
 void GoalPanel::ImportPoints() {
   wxWindow* top = wxGetTopLevelParent(this);
-  if (grid_->HasData() && wxMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
-                                       _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
+  if (grid_->HasData() && ShowMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
+                                         _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
     return;
   const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
   wxFileDialog dialog(top, _("Import points data from file"), dir, wxEmptyString, PointsFileFilter(),
                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   const wxString path = ChosenPath(dialog);
   RememberImportExportDir(path);
   ImportFrom(path);
@@ -566,7 +567,7 @@ bool GoalPanel::ImportFrom(const wxString& path) {
                                          wxString::FromUTF8(reader.ColumnNames()[static_cast<size_t>(i)])));
     int x = reader.XColumn(), y = reader.YColumn();
     ColumnsDialog dialog(wxGetTopLevelParent(this), wxFileName(path).GetFullName(), columns, &x, &y);
-    if (dialog.ShowModal() != wxID_OK) return false;
+    if (ShowModalDialog(dialog) != wxID_OK) return false;
     if (x != reader.XColumn() || y != reader.YColumn()) {
       reader.ChooseColumns(x, y);
       wxBusyCursor busy;
@@ -593,7 +594,7 @@ void GoalPanel::ExportPoints() {
   const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
   wxFileDialog dialog(top, _("Export points data to file"), dir, wxEmptyString, PointsFileFilter(),
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   const wxString path = ChosenPath(dialog);
   RememberImportExportDir(path);
   ExportTo(path);

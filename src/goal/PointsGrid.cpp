@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include "app/DoubleValidator.h"
+#include "app/ModalDialogs.h"
 #include "goal/AutonumDialog.h"
 #include "goal/Autonumber.h"
 
@@ -225,11 +226,11 @@ void PointsGrid::SortAndMerge() {
 void PointsGrid::Autonumber() {
   CloseEditor();
   wxWindow* top = wxGetTopLevelParent(this);
-  if (HasData() && wxMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
-                                _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
+  if (HasData() && ShowMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
+                                  _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
     return;
   AutonumDialog dialog(top, autonumMin, autonumMax, autonumStep);
-  if (dialog.ShowModal() != wxID_OK) return;
+  if (ShowModalDialog(dialog) != wxID_OK) return;
   wxBusyCursor busy;
   *points_ = AutonumberPoints(dialog.min, dialog.max, dialog.step);
   RefreshAll();
@@ -331,8 +332,8 @@ void PointsGrid::OnCellChanging(wxGridEvent& event) {
 }
 
 void PointsGrid::ReportWrongNumber(int row, int col, const wxString& text) {
-  wxMessageBox(wxString::Format(_("%s is wrong number"), text), _("Validation conflict"),
-               wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
+  ShowMessageBox(wxString::Format(_("%s is wrong number"), text), _("Validation conflict"),
+                 wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
   SetFocus();
   if (row >= GetNumberRows() || col >= GetNumberCols()) return;
   SetGridCursor(row, col);

@@ -6,6 +6,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <functional>
+
+#include <wx/app.h>
 #include <wx/filehistory.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
@@ -16,6 +19,8 @@
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/ModalDialogs.h"
+#include "app/ParamsDialog.h"
 #include "support/FileFaults.h"
 
 namespace {
@@ -39,6 +44,24 @@ void Touch(const std::string& path, int secondsAgo) {
   times[1] = times[0];
   utimes(path.c_str(), times);
 }
+
+/// Expects a dialog of type `Dialog`; while it shows, `meanwhile` runs (what
+/// happens before the user answers), then `answer` closes it.
+template <class Dialog>
+class Meanwhile : public wxExpectModalBase<Dialog, Meanwhile<Dialog>> {
+ public:
+  Meanwhile(std::function<void()> meanwhile, int answer) : meanwhile_(std::move(meanwhile)), answer_(answer) {}
+
+ protected:
+  int OnInvoked(Dialog*) const override {
+    meanwhile_();
+    return answer_;
+  }
+
+ private:
+  std::function<void()> meanwhile_;
+  int answer_;
+};
 
 class DocumentTest : public ::testing::Test {
  protected:
@@ -197,6 +220,57 @@ TEST_F(DocumentTest, AnOutsideChangeAsksOnceUntilTheNextChange) {
                       "discard current changes?");
   EXPECT_FALSE(frame->IsModified());  // reloaded
   frame->CheckOutsideChange();
+}
+
+// Another program changes the file while a question, a dialog or an error
+// box of the window is open: the reload question must not come on top of it,
+// but at the first idle time after it closed.
+TEST_F(DocumentTest, AnOutsideChangeWaitsUntilTheOpenModalCloses) {
+  const std::string path = SavedProject("run.flx");
+  ASSERT_TRUE(frame->IsActive());  // the idle handler checks only then
+  const std::string reload = path + "\nThe file has been modified outside the application.\nReload it";
+  int changes = 0;
+  auto idle = [] { wxTheApp->ProcessIdle(); };
+  // Changes the file and lets an idle time pass while the modal is open.
+  std::string asked;
+  auto changeMeanwhile = [&] {
+    Touch(path, 100 + 10 * ++changes);
+    wxTEST_DIALOG(idle(), ExpectMessage(&asked, nullptr, wxID_NO).Optional());
+  };
+  ModalLogGui errorBoxes;
+  struct Case {
+    const char* name;
+    std::function<void()> showModal;
+  };
+  const Case cases[] = {
+      {"the question whether to save changes",
+       [&] {
+         frame->MarkUnsaved();
+         wxTEST_DIALOG(Command(wxID_NEW), Meanwhile<wxMessageDialog>(changeMeanwhile, wxID_CANCEL));
+       }},
+      {"the Save As dialog",
+       [&] { wxTEST_DIALOG(Command(wxID_SAVEAS), Meanwhile<wxFileDialog>(changeMeanwhile, wxID_CANCEL)); }},
+      {"the Parameters dialog",
+       [&] { wxTEST_DIALOG(Command(ID_PARAMETERS), Meanwhile<ParamsDialog>(changeMeanwhile, wxID_CANCEL)); }},
+      {"an error box",
+       [&] {
+         wxLog* previous = wxLog::SetActiveTarget(&errorBoxes);
+         wxLogError("Something went wrong");
+         wxTEST_DIALOG(wxLog::FlushActive(), Meanwhile<wxMessageDialog>(changeMeanwhile, wxID_OK));
+         wxLog::SetActiveTarget(previous);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    asked.clear();
+    c.showModal();
+    EXPECT_EQ(asked, "") << "asked while the modal was open";
+    EXPECT_FALSE(AnyModalOpen());
+    EXPECT_EQ(frame->DocumentName(), path);
+    std::string text;
+    wxTEST_DIALOG(idle(), ExpectMessage(&text, nullptr, wxID_NO));
+    EXPECT_EQ(text.rfind(reload, 0), 0u) << text;
+  }
 }
 
 TEST_F(DocumentTest, SavingOverAFileThatAnotherProgramChangedAsksFirst) {
