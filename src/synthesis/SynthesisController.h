@@ -64,6 +64,9 @@ class SynthesisController {
   TickResult Tick();
   /// Restarts the autosave clock at 0 (after any save or read).
   void AutosaveDone();
+  /// The autosave clock: milliseconds of running time since the last save.
+  /// It stands still while no run goes.
+  std::int64_t AutosaveClockMs() const { return autosaveClock_.Time(); }
 
   bool Running() const { return running_; }
   const std::vector<std::unique_ptr<Synthesis>>& Workers() const { return workers_; }

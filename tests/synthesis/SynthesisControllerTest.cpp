@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -182,6 +183,56 @@ TEST(SynthesisController, AutosaveFallsDueAfterTenMinutesOfRunning) {
   EXPECT_FALSE(c.Tick().autosaveDue);
   c.Stop();
   EXPECT_FALSE(c.Running());
+}
+
+// The autosave comes after ten minutes of running, not of waiting: the time
+// before the first run, between runs (however the run ended) and after a save
+// between runs does not count.
+TEST(SynthesisController, OnlyRunningTimeCountsTowardAutosave) {
+  ThRTable::RestartAll();
+  Document doc;
+  ExpressionGoal(doc, "x", 0, 1, 5);
+  doc.params.threadCount = 1;
+  doc.params.lowPriority = 0;  // a stop does not wait for a starved worker
+  SynthesisController c(doc);
+  CaptureReporter quiet;
+  const auto idle = 300ms;
+  // What the runs took at most, in milliseconds, measured around them.
+  std::int64_t running = 0;
+  auto run = [&](const std::function<void()>& end) {
+    using std::chrono::steady_clock;
+    const steady_clock::time_point start = steady_clock::now();
+    ASSERT_TRUE(c.Start());
+    end();
+    ASSERT_FALSE(c.Running());
+    running += std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start).count() + 1;
+  };
+  // What the clock gained while the controller waited.
+  auto waited = [&] {
+    const std::int64_t before = c.AutosaveClockMs();
+    std::this_thread::sleep_for(idle);
+    return c.AutosaveClockMs() - before;
+  };
+  EXPECT_EQ(waited(), 0) << "before the first run";
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } ends[] = {
+      {"stopped", [&] { c.Stop(); }},
+      {"aborted", [&] { c.Abort(); }},
+      {"its worker failed", [&] {
+         c.Workers()[0]->VariantLock().InjectFailures(1);
+         EXPECT_TRUE(TickUntil(c, [&] { return !c.Running(); }));
+       }},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    run(e.end);
+    EXPECT_EQ(waited(), 0) << "between runs";
+    EXPECT_LE(c.AutosaveClockMs(), running);
+  }
+  c.AutosaveDone();  // a save between runs
+  EXPECT_EQ(waited(), 0) << "after a save between runs";
 }
 
 // Starts and stops runs at random moments, saving in the middle, and checks
