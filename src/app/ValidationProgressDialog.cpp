@@ -31,6 +31,7 @@ bool ValidationProgressDialog::Continue(std::size_t done) {
   const int value = static_cast<int>(std::min<std::size_t>(done, static_cast<std::size_t>(maximum)));
   if (!dialog_) {
     // Sized for the widest count the text will show.
+    modal_ = std::make_unique<ModalScope>();
     const wxString widest = wxString::Format(_("Validating results: %zu of %zu"), total_, total_);
     dialog_ = std::make_unique<wxProgressDialog>(kAppName, widest + "      ", maximum, parent_,
                                                  wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
@@ -40,4 +41,7 @@ bool ValidationProgressDialog::Continue(std::size_t done) {
   return !stopped_;
 }
 
-void ValidationProgressDialog::End() { dialog_.reset(); }
+void ValidationProgressDialog::End() {
+  dialog_.reset();
+  modal_.reset();
+}

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ModalDialogs.h"
 #include "document/Document.h"
 
 /// Watches the revalidations of the window's thread (install it with a
@@ -37,6 +38,8 @@ class ValidationProgressDialog : public RevalidationObserver {
   using Clock = std::chrono::steady_clock;
   wxWindow* parent_;
   std::unique_ptr<wxProgressDialog> dialog_;
+  /// The dialog counts as an open modal: idle work waits until it closes.
+  std::unique_ptr<ModalScope> modal_;
   std::size_t total_ = 0;
   Clock::time_point next_;
   bool stopped_ = false;

@@ -316,6 +316,59 @@ TEST_F(ResultsPageTest, FormulasInTheListAndDuplicatesRemoved) {
   EXPECT_TRUE(frame->IsModified());
 }
 
+// Ctrl+Delete in the list removes the selected rows. With none selected it
+// removes the focused row only when that is a result: a pending variant that
+// merely has the focus stays.
+TEST_F(ResultsPageTest, RemoveWithNothingSelectedTakesOnlyAFocusedResult) {
+  Document& doc = frame->Doc();
+  doc.pendings.Append(std::make_unique<PendingVariant>(*Judged(0.3), 0, 0));
+  for (double f : {0.7, 0.9, 0.5}) doc.results.Append(Judged(f));
+  frame->Notebook()->SetSelection(1);
+  Page()->Refresh(true, false);
+  wxListCtrl* list = Page()->List();
+  ASSERT_EQ(list->GetItemCount(), 4);  // pending 30 %, results 90 %, 70 % and 50 %
+  auto next = [&](long after, long state) { return list->GetNextItem(after, wxLIST_NEXT_ALL, state); };
+  auto pressDelete = [&] {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_DELETE;
+    key.m_controlDown = true;
+    key.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(key);
+    Pump(10);
+  };
+  auto focusOnly = [&](long row) {
+    for (long i = next(-1, wxLIST_STATE_SELECTED); i >= 0; i = next(i, wxLIST_STATE_SELECTED))
+      list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    Pump(10);
+    ASSERT_EQ(next(-1, wxLIST_STATE_SELECTED), -1);
+    ASSERT_EQ(next(-1, wxLIST_STATE_FOCUSED), row);
+  };
+  focusOnly(0);  // the pending row
+  pressDelete();
+  EXPECT_EQ(list->GetItemCount(), 4);
+  EXPECT_EQ(doc.pendings.Count(), 1u);
+  EXPECT_EQ(doc.results.Count(), 3u);
+
+  focusOnly(2);  // the 70 % result
+  pressDelete();
+  ASSERT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(doc.pendings.Count(), 1u);
+  EXPECT_EQ(doc.results.Count(), 2u);
+  EXPECT_EQ(Cell(1, 1), "90.00000");
+  EXPECT_EQ(Cell(2, 1), "50.00000");
+
+  // Selected, a row goes whatever has the focus.
+  focusOnly(0);
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  Pump(10);
+  pressDelete();
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(doc.pendings.Count(), 1u);
+  EXPECT_EQ(doc.results.Count(), 1u);
+  EXPECT_EQ(Cell(1, 1), "50.00000");
+}
+
 TEST_F(ResultsPageTest, StatisticsFigures) {
   Document& doc = frame->Doc();
   doc.stats.currentStats.processed = 1234567;
