@@ -165,14 +165,21 @@ class JudgementInterrupt {
   friend class Variant;
   /// The innermost scope of this thread; null when there is none.
   static JudgementInterrupt*& Innermost();
-  /// Asks the function until it says yes, which is remembered.
+  /// Asks the function until it says yes, which is remembered. A judgement
+  /// made inside the function (a window repainted while it shows progress)
+  /// does not ask again.
   bool Poll() {
-    if (!interrupted_ && stop_ && stop_()) interrupted_ = true;
+    if (!interrupted_ && stop_ && !asking_) {
+      asking_ = true;
+      if (stop_()) interrupted_ = true;
+      asking_ = false;
+    }
     return interrupted_;
   }
   std::function<bool()> stop_;
   JudgementInterrupt* outer_;
   bool interrupted_ = false;
+  bool asking_ = false;
 };
 
 /// A variant taken from a stopped worker, to be resumed at the next start.
