@@ -108,8 +108,10 @@ TEST(SynthesisController, StopPutsSnapshotsInFrontOfUntakenPendings) {
   Document doc;
   ExpressionGoal(doc, "x^3", -1, 1, 10);
   Compiler compiler;
-  // Three pending variants; a worker takes one at a time.
-  for (const char* text : {"x*x*x+0.1", "x*x*x-0.1", "x*x*x+0.2"}) {
+  // Three pending variants; a worker takes one at a time. Nothing beats the
+  // first (exact, and no shorter formula is), so it keeps its time however
+  // long the worker runs before the stop.
+  for (const char* text : {"x^3", "x*x*x-0.1", "x*x*x+0.2"}) {
     auto p = std::make_unique<PendingVariant>();
     p->Setup(nullptr, &doc.variables, -1, 0, 0.01, compiler.Compile(text, doc.variables).get(), true);
     p->elapsedMs = 5;
