@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <memory>
+
 #include "engine/Variant.h"
 #include "expr/Compiler.h"
 #include "expr/FlatProgram.h"
@@ -55,6 +58,31 @@ void BM_GetFitness20(benchmark::State& state) {
   FlatProgram::UseSubtreeReuse(true);
 }
 BENCHMARK(BM_GetFitness20);
+
+// A goal of many points, judged a chunk at a time, with and without a stop
+// looked for every 16,384 points (what a worker does): the looking costs
+// nothing measurable.
+void BM_GetMainFitnessManyPoints(benchmark::State& state) {
+  FlatProgram::UseSubtreeReuse(false);
+  VariableTable document{"x"};
+  GoalDefinition goal{document};
+  goal.settings = GoalSettings::Expression("x^3+x^2+x", -1, 1, static_cast<int>(state.range(0)), 0);
+  const GoalData* g = goal.GetGoal(true);
+  VariableTable table = document;
+  Compiler compiler;
+  Variant v;
+  v.Setup(g, &table, -1, kFitnessRelative, 0.01, compiler.Compile(kFormula20, table).get(), true);
+  std::atomic<bool> stop{false};
+  std::unique_ptr<JudgementInterrupt> interrupt;
+  if (state.range(1) != 0) interrupt = std::make_unique<JudgementInterrupt>([&] { return stop.load(std::memory_order_relaxed); });
+  for (auto _ : state) {
+    v.mainDirty = true;
+    benchmark::DoNotOptimize(v.GetMainFitness());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  FlatProgram::UseSubtreeReuse(true);
+}
+BENCHMARK(BM_GetMainFitnessManyPoints)->ArgsProduct({{4096, 1000000}, {0, 1}})->ArgNames({"points", "stoppable"});
 
 // Mutate needs a fresh 20-node tree each time: the copy is part of the
 // figure (BM_Clone20 gives the copy alone).
