@@ -21,6 +21,8 @@
 #include "app/MainFrame.h"
 #include "app/ModalDialogs.h"
 #include "app/ParamsDialog.h"
+#include "document/ProjectFile.h"
+#include "expr/Compiler.h"
 #include "support/FileFaults.h"
 
 namespace {
@@ -324,6 +326,45 @@ TEST_F(DocumentTest, OpeningAFileThatCannotBeOpenedKeepsTheUnsavedProject) {
   }
   EXPECT_TRUE(frame->IsModified());
   EXPECT_EQ(frame->DocumentName().utf8_string(), path);
+}
+
+// Opening a project whose results take long to judge can be stopped: the
+// window goes back to the project file open before, without an error box,
+// and says so in the status bar.
+TEST_F(DocumentTest, AStoppedOpeningGoesBackToTheProjectOpenBefore) {
+  const std::string before = SavedProject("small.flx");
+  Document big;
+  big.goal.settings = GoalSettings::Expression("sin(x)", 0, 10, 200000);
+  ASSERT_NE(big.goal.GetGoal(true), nullptr);
+  for (const char* text : {"sin(x)", "x/10"}) {
+    Compiler compiler;
+    ASSERT_NE(AddVariant(big, *compiler.Compile(text, big.variables)), nullptr);
+  }
+  const std::string path = dir + "/big.flx";
+  ASSERT_TRUE(SaveProjectFile(path, big));
+
+  int asked = 0;
+  bool cancel = true;
+  frame->Validation().updateForTests = [&](std::size_t, const wxString&) {
+    ++asked;
+    return !cancel;
+  };
+  {
+    LogRecorder log;
+    frame->OpenPath(wxString::FromUTF8(path));
+    EXPECT_TRUE(log.Texts(wxLOG_Error).empty());
+    const auto status = log.Texts(wxLOG_Status);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0], "Opening " + path + " was stopped");
+  }
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(frame->DocumentName().utf8_string(), before);
+  EXPECT_EQ(frame->Doc().results.Count(), 0u);
+
+  cancel = false;
+  frame->OpenPath(wxString::FromUTF8(path));
+  EXPECT_EQ(frame->DocumentName().utf8_string(), path);
+  EXPECT_EQ(frame->Doc().results.Count(), 2u);
 }
 
 TEST_F(DocumentTest, ADeletedFileAsksToSave) {
