@@ -74,9 +74,18 @@ bool SynthesisParams::ReadSection(std::istream& in, int /*fileVersion*/) {
     return false;
   // The thread count stays as stored (a project made for a larger machine
   // keeps it); a run bounds it by this machine (RunThreadCount).
-  return bin::Get(in, lowPriority) && bin::Get(in, mutationCycles) && bin::Get(in, roundingPlaces) &&
-         bin::Get(in, cancelConstants) && bin::Get(in, restartByTime) && bin::Get(in, weightFactor) &&
-         bin::Get(in, pointFitness);
+  if (!bin::Get(in, lowPriority) || !bin::Get(in, mutationCycles) || !bin::Get(in, roundingPlaces) ||
+      !bin::Get(in, cancelConstants) || !bin::Get(in, restartByTime) || !bin::Get(in, weightFactor) ||
+      !bin::Get(in, pointFitness))
+    return false;
+  // Other values out of their range still give a working search; a weight
+  // outside 0 to 1 (or not a number) would make every fitness wrong, and a
+  // search on it could never improve anything.
+  if (!(weightFactor >= 0 && weightFactor <= 1)) {
+    LogError(Format(Tr("Weight factor %g is out of range (0 to 1)").c_str(), weightFactor));
+    return false;
+  }
+  return true;
 }
 
 void SynthesisParams::ResetMethod() {

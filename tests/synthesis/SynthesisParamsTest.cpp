@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <tuple>
 
@@ -92,6 +93,34 @@ TEST(SynthesisParams, ReadingKeepsTheSecondRestartByteAndRefusesWrongMarkers) {
   std::istringstream shortSection(out.str().substr(0, 20));
   EXPECT_FALSE(SynthesisParams().ReadSection(shortSection, 0x11));
   EXPECT_EQ(log.Messages().size(), 1u);  // a short read has no message of its own
+}
+
+// A weight outside 0 to 1, or not a number, would make every fitness wrong:
+// such a file is refused with a message; the bounds themselves are read.
+TEST(SynthesisParams, AWeightOutOfRangeIsRefused) {
+  const struct {
+    double weight;
+    const char* message;
+  } cases[] = {{0.0, nullptr}, {1.0, nullptr}, {0.375, nullptr},
+               {std::nan(""), "Weight factor nan is out of range (0 to 1)"},
+               {-3.0, "Weight factor -3 is out of range (0 to 1)"},
+               {7.5, "Weight factor 7.5 is out of range (0 to 1)"},
+               {HUGE_VAL, "Weight factor inf is out of range (0 to 1)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.weight);
+    SynthesisParams p;
+    p.weightFactor = c.weight;
+    std::ostringstream out;
+    p.WriteSection(out);
+    std::istringstream in(out.str());
+    CaptureReporter log;
+    SynthesisParams back;
+    EXPECT_EQ(back.ReadSection(in, 0x11), c.message == nullptr);
+    if (c.message)
+      EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.message});
+    else
+      EXPECT_EQ(back.weightFactor, c.weight);
+  }
 }
 
 TEST(SynthesisParams, MethodSectionLayoutAndChecks) {
