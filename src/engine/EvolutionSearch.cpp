@@ -411,15 +411,17 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
 bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown) {
   const std::size_t size = static_cast<std::size_t>(
       std::clamp(f_.params.populationSize, SynthesisParams::kMinPopulation, SynthesisParams::kMaxPopulation));
+  // The worker's run ends here: the round's counts go to the period.
+  auto leave = [&] {
+    f_.WriteStats(c, false);
+    if (f_.working)
+      f_.LeaveImproving();
+    else
+      f_.Accumulate();
+    return false;
+  };
   while (population_.size() < size) {
-    if (f_.TrialLimitReached()) {
-      f_.WriteStats(c, false);
-      if (f_.working)
-        f_.LeaveImproving();
-      else
-        f_.Accumulate();
-      return false;
-    }
+    if (f_.TrialLimitReached()) return leave();
     f_.Process(c);
     if (auto v = Fresh(c)) {
       Individual in;
@@ -430,12 +432,7 @@ bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
     if (JudgementInterrupt::Interrupted()) {
       // A stop cut a judgement short; that variant was not judged.
       c.threadMs += static_cast<std::uint32_t>(std::min(sliceWatch.Time(), SearchFrame::kMaxSliceMs));
-      f_.WriteStats(c, false);
-      if (f_.working)
-        f_.LeaveImproving();
-      else
-        f_.Accumulate();
-      return false;
+      return leave();
     }
     if (--sliceCountdown > 0) continue;
     sliceCountdown = SearchFrame::kSliceTrials;
@@ -443,14 +440,8 @@ bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
     if (t < SearchFrame::kSliceMs) continue;
     sliceWatch.Start();
     c.threadMs += static_cast<std::uint32_t>(std::min(t, SearchFrame::kMaxSliceMs));
+    if (f_.StopRequested()) return leave();
     f_.WriteStats(c, false);
-    if (f_.StopRequested()) {
-      if (f_.working)
-        f_.LeaveImproving();
-      else
-        f_.Accumulate();
-      return false;
-    }
   }
   return true;
 }
