@@ -32,7 +32,7 @@ struct Case {
   const char* text;
   Points points;          ///< when read
   const char* error;      ///< when refused: the whole message
-  const char* reading;    ///< when read: a part of the description
+  const char* reading = nullptr;  ///< when read: a part of the description
   const char* columns = nullptr;  ///< --columns
 };
 
