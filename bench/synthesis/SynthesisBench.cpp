@@ -44,21 +44,17 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Arguments: the goal (index into kGoals), the number of workers, and whether
-// the evaluator reuses subtree values. "evals/s" counts the node values the
-// formulas were judged by, "computed/s" those actually computed (the others
-// were reused).
-void BM_Workers(benchmark::State& state) {
-  Quiet quiet;
-  Reporter* previous = SetReporter(&quiet);
-  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
-  ThRTable::RestartAll();
+// Runs a synthesis of `workers` workers on a fresh document, prepared by
+// `prepare`, for three seconds per iteration and sets the rates. Returns the
+// judged evaluations per second.
+template <class Prepare>
+double RunForThreeSeconds(benchmark::State& state, std::int32_t workers, Prepare prepare) {
   std::uint64_t processed = 0, evaluations = 0, computed = 0;
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
-    SetGoal(doc, state.range(0), 100);
-    doc.params.threadCount = static_cast<std::int32_t>(state.range(1));
+    prepare(doc);
+    doc.params.threadCount = workers;
     doc.params.lowPriority = 0;
     SynthesisController controller(doc);
     const auto start = std::chrono::steady_clock::now();
@@ -73,8 +69,22 @@ void BM_Workers(benchmark::State& state) {
     computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
   }
   SetRates(state, processed, evaluations, computed, seconds);
-  state.counters["evals/s/worker"] =
-      benchmark::Counter(static_cast<double>(evaluations) / seconds / static_cast<double>(state.range(1)));
+  return static_cast<double>(evaluations) / seconds;
+}
+
+// Arguments: the goal (index into kGoals), the number of workers, and whether
+// the evaluator reuses subtree values. "evals/s" counts the node values the
+// formulas were judged by, "computed/s" those actually computed (the others
+// were reused).
+void BM_Workers(benchmark::State& state) {
+  Quiet quiet;
+  Reporter* previous = SetReporter(&quiet);
+  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
+  ThRTable::RestartAll();
+  const std::int32_t workers = static_cast<std::int32_t>(state.range(1));
+  const double evaluationsPerSecond =
+      RunForThreeSeconds(state, workers, [&](Document& doc) { SetGoal(doc, state.range(0), 100); });
+  state.counters["evals/s/worker"] = benchmark::Counter(evaluationsPerSecond / workers);
   SetReporter(previous);
   FlatProgram::UseSubtreeReuse(true);
 }
@@ -90,27 +100,10 @@ void BM_EvolutionWorkers(benchmark::State& state) {
   Quiet quiet;
   Reporter* previous = SetReporter(&quiet);
   ThRTable::RestartAll();
-  std::uint64_t processed = 0, evaluations = 0, computed = 0;
-  double seconds = 0;
-  for (auto _ : state) {
-    Document doc;
+  RunForThreeSeconds(state, static_cast<std::int32_t>(state.range(0)), [](Document& doc) {
     SetGoal(doc, 0, 100);
-    doc.params.threadCount = static_cast<std::int32_t>(state.range(0));
-    doc.params.lowPriority = 0;
     doc.params.searchMethod = SynthesisParams::kSearchEvolution;
-    SynthesisController controller(doc);
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
-    const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
-    if (!controller.Start()) state.SkipWithError("synthesis did not start");
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    controller.Stop();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    processed += doc.stats.currentStats.processed;
-    evaluations += Synthesis::EvaluationsTotal() - evaluationsBefore;
-    computed += Synthesis::ComputedEvaluationsTotal() - computedBefore;
-  }
-  SetRates(state, processed, evaluations, computed, seconds);
+  });
   SetReporter(previous);
 }
 BENCHMARK(BM_EvolutionWorkers)->Arg(1)->Arg(2)->ArgName("workers")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
