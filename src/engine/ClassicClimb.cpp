@@ -117,17 +117,10 @@ void ClassicClimb::Run() {
           }
         }
         if (f_.current.GetAllScore() > 0 && f_.current.GetMainScore() > 0) break;
-        if (JudgementInterrupt::Interrupted()) {
-          // A stop cut the judgement short: the variant was not judged.
-          c.threadMs += static_cast<std::uint32_t>(std::min(sliceWatch.Time(), SearchFrame::kMaxSliceMs));
-          f_.WriteStats(c, false);
-          f_.Accumulate();
-          return;
-        }
         if (f_.current.rangeKnown && !f_.current.rangeOk) ++c.rangecheckErrors;
         // A stop request is noticed here too, so a worker ends promptly even
-        // when no fresh variant scores.
-        if (++rejected % SearchFrame::kSliceTrials == 0 && f_.StopRequested()) {
+        // when no fresh variant scores; at once when it cut the judgement short.
+        if ((++rejected % SearchFrame::kSliceTrials == 0 || JudgementInterrupt::Interrupted()) && f_.StopRequested()) {
           f_.WriteStats(c, false);
           f_.Accumulate();
           return;
@@ -184,22 +177,16 @@ void ClassicClimb::Run() {
             }
           }
         }
-        if (JudgementInterrupt::Interrupted()) {
-          // A stop cut the trial's judgement short: it was not judged, so it
-          // is neither kept nor counted as failed; the worker leaves as at a
-          // time slice's stop.
-          f_.CountSlice(c, sliceWatch.Time());
-          f_.WriteStats(c, true);
-          f_.LeaveImproving();
-          return;
-        }
         // Time slice. The fresh phase may have left the countdown below zero
         // (it is not refilled after rangecheck failures): that counts as
-        // reached, or the worker would never look at the clock again.
-        if (--sliceCountdown <= 0) {
+        // reached, or the worker would never look at the clock again. A stop
+        // that cut the trial's judgement short (the trial was neither kept
+        // nor counted as failed) ends the slice at once.
+        const bool cut = JudgementInterrupt::Interrupted();
+        if (--sliceCountdown <= 0 || cut) {
           sliceCountdown = SearchFrame::kSliceTrials;
           const std::int64_t t = sliceWatch.Time();
-          if (t >= SearchFrame::kSliceMs) {
+          if (t >= SearchFrame::kSliceMs || cut) {
             sliceWatch.Start();
             f_.CountSlice(c, t);
             f_.WriteStats(c, true);

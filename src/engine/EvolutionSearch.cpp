@@ -429,15 +429,12 @@ bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
       Judge(in);
       population_.push_back(std::move(in));
     }
-    if (JudgementInterrupt::Interrupted()) {
-      // A stop cut a judgement short; that variant was not judged.
-      c.threadMs += static_cast<std::uint32_t>(std::min(sliceWatch.Time(), SearchFrame::kMaxSliceMs));
-      return leave();
-    }
-    if (--sliceCountdown > 0) continue;
+    // A stop that cut a judgement short ends the slice at once.
+    const bool cut = JudgementInterrupt::Interrupted();
+    if (--sliceCountdown > 0 && !cut) continue;
     sliceCountdown = SearchFrame::kSliceTrials;
     const std::int64_t t = sliceWatch.Time();
-    if (t < SearchFrame::kSliceMs) continue;
+    if (t < SearchFrame::kSliceMs && !cut) continue;
     sliceWatch.Start();
     c.threadMs += static_cast<std::uint32_t>(std::min(t, SearchFrame::kMaxSliceMs));
     if (f_.StopRequested()) return leave();
@@ -485,10 +482,10 @@ void EvolutionSearch::UpdateKept() {
   }
 }
 
-int EvolutionSearch::Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown) {
+int EvolutionSearch::Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown, bool now) {
   sliceCountdown = SearchFrame::kSliceTrials;
   const std::int64_t t = sliceWatch.Time();
-  if (t < SearchFrame::kSliceMs) return 0;
+  if (t < SearchFrame::kSliceMs && !now) return 0;
   sliceWatch.Start();
   f_.CountSlice(c, t);
   UpdateKept();
@@ -556,17 +553,11 @@ void EvolutionSearch::Run() {
           }
         }
       }
-      if (JudgementInterrupt::Interrupted()) {
-        // A stop cut the child's judgement short: it was not judged, so it
-        // is neither kept nor counted as failed.
-        f_.CountSlice(c, sliceWatch.Time());
-        UpdateKept();
-        f_.WriteStats(c, true);
-        f_.LeaveImproving();
-        return;
-      }
-      if (--sliceCountdown <= 0) {
-        const int s = Slice(c, sliceWatch, sliceCountdown);
+      // A stop that cut the child's judgement short (it was neither kept nor
+      // counted as failed) ends the slice at once.
+      const bool cut = JudgementInterrupt::Interrupted();
+      if (--sliceCountdown <= 0 || cut) {
+        const int s = Slice(c, sliceWatch, sliceCountdown, cut);
         if (s < 0) return;
         if (s > 0) roundEnds = true;
       }

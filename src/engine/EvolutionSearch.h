@@ -67,9 +67,10 @@ class EvolutionSearch : public SearchMethod {
   std::size_t BestOfPopulation() const;
   /// The best few for a stop to keep, copied under the variant lock.
   void UpdateKept();
-  /// The time slice: statistics, restart and stop tests. Returns 1 when the
-  /// round ends, -1 when the worker must leave, 0 to go on.
-  int Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown);
+  /// The time slice, once kSliceMs have passed or `now`: statistics, restart
+  /// and stop tests. Returns 1 when the round ends, -1 when the worker must
+  /// leave, 0 to go on.
+  int Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown, bool now);
   void Judge(Individual& in);
   /// False when the formula swings far outside its own values at two
   /// neighbouring goal points between them (a wave that only meets the points).
