@@ -9,21 +9,8 @@ failures=0
 out="" err="" status=0
 export LC_ALL=C.UTF-8
 
-run() {  # run ARGS...: captures stdout, stderr and the status
-  local o e
-  o=$(mktemp) e=$(mktemp)
-  "$cli" "$@" >"$o" 2>"$e"
-  status=$?
-  out=$(cat "$o") err=$(cat "$e")
-  rm -f "$o" "$e"
-}
-
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=cli_lib.sh
+source "$(dirname "$0")/cli_lib.sh"
 
 json() { python3 -c 'import json, sys; d = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"; }
 
