@@ -6,7 +6,7 @@
 #include "synthesis/ChangeFlags.h"
 
 void Document::Reset() {
-  variables[0] = Variable{"x", 0.0, 0.0, 0.0};
+  variables.SetNames({"x"});
   params.Reset();
   results.Clear();
   pendings.Clear();
@@ -75,8 +75,7 @@ bool Revalidate(Document& doc, bool warnWithoutGoal) {
   if (!doc.revalidationNeeded) return true;
   const GoalData* goal = doc.goal.GetGoal(true);
   if (goal) {
-    doc.variables[0].min = goal->xFirst;
-    doc.variables[0].max = goal->xLast;
+    SetVariableRanges(*goal, doc.variables);
   } else {
     if (warnWithoutGoal && doc.results.Count() > 0) LogWarning(Tr("Goal data is not ready"));
     doc.changeFlags |= kChangeGoal;
@@ -155,8 +154,7 @@ bool TypedVariantRangeOk(Document& doc, const ElHolder& formula) {
   if (!goal) return true;  // judged without a goal it scores 0 anyway
   // A table of its own: the document's may be read by a run meanwhile.
   VariableTable variables = doc.variables;
-  variables[0].min = goal->xFirst;
-  variables[0].max = goal->xLast;
+  SetVariableRanges(*goal, variables);
   ElHolder tree(formula);
   tree.variables = &variables;
   tree.RebindVariables();

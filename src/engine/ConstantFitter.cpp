@@ -7,25 +7,42 @@
 
 #include "expr/Element.h"
 #include "expr/MathFunctions.h"
+#include "goal/GoalData.h"
 
-void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit) {
-  static const std::vector<double> none;
-  SetPoints(x, y, none, none, limit);
-}
-
-void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y,
-                               const std::vector<double>& moreX, const std::vector<double>& moreY, std::size_t limit) {
-  x_.clear();
+template <class Column, class Y>
+void ConstantFitter::Thin(std::size_t columns, std::size_t count, std::size_t limit, Column column, Y yAt) {
+  columns_.assign(columns, std::vector<double>());
   y_.clear();
-  const std::size_t first = std::min(x.size(), y.size());
-  const std::size_t n = first + std::min(moreX.size(), moreY.size());
-  const std::size_t m = std::min(n, limit);
+  const std::size_t m = std::min(count, limit);
   for (std::size_t i = 0; i < m; ++i) {
     // Evenly thinned, first and last kept.
-    const std::size_t j = m > 1 ? i * (n - 1) / (m - 1) : 0;
-    x_.push_back(j < first ? x[j] : moreX[j - first]);
-    y_.push_back(j < first ? y[j] : moreY[j - first]);
+    const std::size_t j = m > 1 ? i * (count - 1) / (m - 1) : 0;
+    for (std::size_t c = 0; c < columns; ++c) columns_[c].push_back(column(c, j));
+    y_.push_back(yAt(j));
   }
+}
+
+void ConstantFitter::SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit) {
+  Thin(1, std::min(x.size(), y.size()), limit, [&](std::size_t, std::size_t j) { return x[j]; },
+       [&](std::size_t j) { return y[j]; });
+}
+
+void ConstantFitter::SetPoints(const GoalData& goal, std::size_t limit) {
+  const std::size_t first = std::min(goal.x.size(), goal.y.size());
+  // Only a one-variable goal has additional points.
+  const std::size_t more = goal.IsTable() ? 0 : std::min(goal.additionalX.size(), goal.additionalY.size());
+  Thin(
+      goal.ColumnCount(), first + more, limit,
+      [&](std::size_t c, std::size_t j) { return j < first ? goal.Column(c)[j] : goal.additionalX[j - first]; },
+      [&](std::size_t j) { return j < first ? goal.y[j] : goal.additionalY[j - first]; });
+}
+
+void ConstantFitter::SetColumns(const std::vector<std::vector<double>>& columns, const std::vector<double>& y,
+                                std::size_t limit) {
+  std::size_t count = y.size();
+  for (const std::vector<double>& column : columns) count = std::min(count, column.size());
+  Thin(columns.size(), count, limit, [&](std::size_t c, std::size_t j) { return columns[c][j]; },
+       [&](std::size_t j) { return y[j]; });
 }
 
 void ConstantFitter::Collect(Element& e, bool exponent) {
@@ -55,7 +72,7 @@ double* ConstantFitter::Scratch(std::size_t doubles) {
 }
 
 void ConstantFitter::Eval(const Element& e, double* v, double* g) {
-  const std::size_t n = x_.size(), k = k_;
+  const std::size_t n = y_.size(), k = k_;
   const int kind = e.kind;
   if (kind == Element::kKindConst) {
     const double c = static_cast<const ElConst&>(e).value;
@@ -66,7 +83,12 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
     return;
   }
   if (kind == Element::kKindVar) {
-    std::copy(x_.begin(), x_.end(), v);
+    // Each variable from its own column; one without a column keeps its value.
+    const auto& var = static_cast<const ElVar&>(e);
+    if (var.index < columns_.size())
+      std::copy(columns_[var.index].begin(), columns_[var.index].end(), v);
+    else
+      std::fill(v, v + n, (*var.variables)[var.index].value);
     std::fill(g, g + k * n, 0.0);
     return;
   }
@@ -138,12 +160,12 @@ int Depth(const Element& e) {
 }  // namespace
 
 void ConstantFitter::Reserve(const Element& root) {
-  const std::size_t need = static_cast<std::size_t>(Depth(root) + 1) * x_.size() * (k_ + 1);
+  const std::size_t need = static_cast<std::size_t>(Depth(root) + 1) * y_.size() * (k_ + 1);
   if (arena_.size() < need) arena_.resize(need);
 }
 
 double ConstantFitter::Cost(const Element& root, std::vector<double>& residual) {
-  const std::size_t n = x_.size();
+  const std::size_t n = y_.size();
   Reserve(root);
   arenaTop_ = 0;
   double* v = Scratch(n * (k_ + 1));
@@ -158,7 +180,7 @@ double ConstantFitter::Cost(const Element& root, std::vector<double>& residual) 
 }
 
 void ConstantFitter::Values(const Element& root, std::vector<double>& values) {
-  const std::size_t n = x_.size();
+  const std::size_t n = y_.size();
   const std::size_t keep = k_;
   k_ = 0;
   Reserve(root);
@@ -183,7 +205,7 @@ bool ConstantFitter::Fit(Element& root, int iterations) {
   if (root.ElementCount() > kMaxElements) return false;
   Collect(root, false);
   k_ = params_.size();
-  const std::size_t n = x_.size();
+  const std::size_t n = y_.size();
   if (k_ == 0 || n == 0 || iterations <= 0) return false;
   paramAddress_.assign(params_.begin(), params_.end());
   Reserve(root);

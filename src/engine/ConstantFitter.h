@@ -9,6 +9,7 @@
 #include <vector>
 
 class Element;
+struct GoalData;
 
 class ConstantFitter {
  public:
@@ -20,12 +21,17 @@ class ConstantFitter {
   static constexpr int kMaxElements = 400;
 
   /// The points to fit to (the same count of x and y), evenly thinned to
-  /// `limit` points.
+  /// `limit` points; the one variable (index 0) reads x.
   void SetPoints(const std::vector<double>& x, const std::vector<double>& y, std::size_t limit = kMaxPoints);
-  /// The points of the first set followed by those of the second, thinned as
-  /// one set; neither is copied whole (a goal may hold millions of points).
-  void SetPoints(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& moreX,
-                 const std::vector<double>& moreY, std::size_t limit = kMaxPoints);
+  /// The points of a goal: its goal points followed by its additional
+  /// points, thinned as one set, rows across all input columns; variable i
+  /// reads column i. Nothing is copied whole (a goal may hold millions of
+  /// points).
+  void SetPoints(const GoalData& goal, std::size_t limit = kMaxPoints);
+  /// Rows of input columns (columns[i][r] is variable i at row r) and y,
+  /// evenly thinned to `limit` rows.
+  void SetColumns(const std::vector<std::vector<double>>& columns, const std::vector<double>& y,
+                  std::size_t limit = kMaxPoints);
 
   /// Adjusts the constants of the tree under `root` in place, for at most
   /// `iterations` steps, and returns true when it lowered the squared error.
@@ -37,7 +43,7 @@ class ConstantFitter {
   /// (infinite when a value is not finite).
   double SquaredError(const Element& root);
 
-  /// The tree's values at the x of the points, into `values`.
+  /// The tree's values at the points, into `values`.
   void Values(const Element& root, std::vector<double>& values);
 
  private:
@@ -49,7 +55,13 @@ class ConstantFitter {
   void Collect(Element& e, bool exponent);
   double Cost(const Element& root, std::vector<double>& residual);
 
-  std::vector<double> x_, y_;
+  /// Keeps row j of `count` rows as the i-th fitted point, reading each
+  /// column and y through `column(c, j)` and `yAt(j)`.
+  template <class Column, class Y>
+  void Thin(std::size_t columns, std::size_t count, std::size_t limit, Column column, Y yAt);
+
+  std::vector<std::vector<double>> columns_;  ///< the fitted points' inputs, by variable
+  std::vector<double> y_;
   std::vector<double*> params_;
   std::vector<const double*> paramAddress_;  // for Eval's lookup
   std::vector<double> arena_;

@@ -100,7 +100,10 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
       word_(ThRTable::WordFunction(frame.threadIndex)),
       uniform_(ThRTable::UniformFunction(frame.threadIndex)) {
   // The constants are fitted to every point the fitness judges.
-  fitter_.SetPoints(f_.goal.x, f_.goal.y, f_.goal.additionalX, f_.goal.additionalY);
+  fitter_.SetPoints(f_.goal);
+  // The check between neighbouring points is for a curve over one x: rows of
+  // a table have no neighbours in that sense, so it is off there.
+  if (f_.goal.IsTable()) return;
   // Between neighbouring goal points a formula stays within its own
   // values at the two points, widened by a fifth of the goal's y range:
   // smooth curves do, a fast wave that only meets the points does not.

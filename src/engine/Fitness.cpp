@@ -96,9 +96,16 @@ bool Variant::ComputeFitness(bool all) {
     allScore = fitness = 0.0;
     return true;
   }
-  const std::vector<double>& xs = all ? goal->additionalX : goal->x;
+  // The input columns of the points judged: a table goal has no additional points.
+  const size_t columnCount = all ? 1 : goal->ColumnCount();
+  const double* columns[VariableTable::kMaxVariables];
+  if (columnCount > VariableTable::kMaxVariables) return true;  // no goal is built so wide
+  if (all)
+    columns[0] = goal->additionalX.data();
+  else
+    for (size_t k = 0; k < columnCount; ++k) columns[k] = goal->Column(k).data();
   const std::vector<double>& ys = all ? goal->additionalY : goal->y;
-  const size_t c = xs.size();
+  const size_t c = all ? goal->additionalX.size() : goal->x.size();
   if (c == 0) {
     if (all) {
       allScore = mainScore;
@@ -115,12 +122,13 @@ bool Variant::ComputeFitness(bool all) {
   // Over many points a stop is looked for now and then (see JudgementInterrupt).
   JudgementInterrupt* const interrupt = c > kChunk ? JudgementInterrupt::Innermost() : nullptr;
   if (treeEvaluation.load(std::memory_order_relaxed)) {
-    // The reference: the tree walked point by point.
-    Variable& var = (*evalVariables)[0];
+    // The reference: the tree walked point by point, every variable set.
+    VariableTable& vars = *evalVariables;
+    const size_t set = std::min(columnCount, vars.size());
     count = computed = ElementCount();
     for (size_t i = 0; i < c; ++i) {
       if (interrupt && i % JudgementInterrupt::kPollPoints == 0 && interrupt->Poll()) return false;
-      var.value = xs[i];
+      for (size_t k = 0; k < set; ++k) vars[k].value = columns[k][i];
       const double v = Evaluate();
       if (!std::isfinite(v)) {
         evaluations::Add(static_cast<std::uint64_t>(count) * (i + 1), static_cast<std::uint64_t>(count) * (i + 1));
@@ -157,19 +165,21 @@ bool Variant::ComputeFitness(bool all) {
     if (c <= kChunk) {
       // The usual case: one chunk, reusing the values of subtrees that this
       // thread's recent trials shared with this one.
-      const size_t evaluated = e.program.CompileAndEvaluate(*child, xs.data(), c, e.values, true);
+      const size_t evaluated = e.program.CompileAndEvaluate(*child, columns, columnCount, c, e.values, true);
       count = e.program.NodeCount();
       computed = count - e.program.ReusedNodeCount();
       if (!score(0, evaluated)) return true;
     } else {
-      e.program.Compile(*child);
+      e.program.Compile(*child, columnCount);
       count = computed = e.program.NodeCount();
       // A chunk at a time, so that a goal of millions of points needs no
       // buffer of its size.
+      const double* at[VariableTable::kMaxVariables];
       for (size_t start = 0; start < c; start += kChunk) {
         if (interrupt && start % JudgementInterrupt::kPollPoints == 0 && interrupt->Poll()) return false;
         const size_t m = std::min(kChunk, c - start);
-        if (!score(start, e.program.Evaluate(xs.data() + start, m, e.values, true))) return true;
+        for (size_t k = 0; k < columnCount; ++k) at[k] = columns[k] + start;
+        if (!score(start, e.program.Evaluate(at, m, e.values, true))) return true;
       }
     }
   }
@@ -193,11 +203,16 @@ VariantDifferences Variant::Differences() const {
   VariantDifferences d;
   if (!goal || !child) return d;
   Evaluator& e = ThreadEvaluator();
-  e.program.Compile(*child);
-  auto add = [&](const std::vector<double>& xs, const std::vector<double>& ys, double& sum) {
-    for (size_t start = 0; start < xs.size(); start += kChunk) {
-      const size_t m = std::min(kChunk, xs.size() - start);
-      e.program.Evaluate(xs.data() + start, m, e.values);
+  const size_t columnCount = goal->ColumnCount();
+  if (columnCount > VariableTable::kMaxVariables) return d;
+  e.program.Compile(*child, columnCount);
+  // Adds |v - y| over the points whose columns are `columns`.
+  auto add = [&](const double* const* columns, const std::vector<double>& ys, double& sum) {
+    const double* at[VariableTable::kMaxVariables];
+    for (size_t start = 0; start < ys.size(); start += kChunk) {
+      const size_t m = std::min(kChunk, ys.size() - start);
+      for (size_t k = 0; k < columnCount; ++k) at[k] = columns[k] + start;
+      e.program.Evaluate(at, m, e.values);
       for (size_t i = 0; i < m; ++i) {
         const double diff = std::fabs(e.values[i] - ys[start + i]);
         if (diff > d.maxDifference) d.maxDifference = diff;
@@ -205,9 +220,13 @@ VariantDifferences Variant::Differences() const {
       }
     }
   };
-  add(goal->x, goal->y, d.mainDifferenceSum);
+  const double* columns[VariableTable::kMaxVariables];
+  for (size_t k = 0; k < columnCount; ++k) columns[k] = goal->Column(k).data();
+  add(columns, goal->y, d.mainDifferenceSum);
   double additionalSum = 0.0;
-  add(goal->additionalX, goal->additionalY, additionalSum);
+  // Only a one-variable goal has additional points.
+  const double* additional = goal->additionalX.data();
+  if (columnCount == 1) add(&additional, goal->additionalY, additionalSum);
   d.allDifferenceSum = d.mainDifferenceSum + additionalSum;
   return d;
 }

@@ -18,7 +18,7 @@ constexpr std::uint32_t kStackTag = 0x80000000u;
 constexpr std::uint32_t kExtraTag = 0xc0000000u;
 constexpr std::uint32_t kTagMask = 0xc0000000u;
 constexpr std::uint32_t kIndexMask = 0x3fffffffu;
-constexpr std::uint32_t kXRegion = 0;
+// The input columns are regions 0 .. columns - 1, untagged.
 
 bool IsStack(std::uint32_t r) { return (r & kTagMask) == kStackTag; }
 bool IsConst(std::uint32_t r) { return (r & kTagMask) == kConstTag; }
@@ -134,7 +134,8 @@ class FlatProgram::SubtreeStore {
     bool valid = false;
   };
   struct PointSet {
-    std::vector<double> xs;
+    std::vector<double> xs;  ///< the points' columns, one after another
+    std::size_t columns = 0;
     std::size_t stride = 0;  ///< doubles per entry: the points rounded up to a multiple of 8, as blocks are
     std::uint32_t lastUse = 0;
     std::vector<Entry> entries;
@@ -143,20 +144,29 @@ class FlatProgram::SubtreeStore {
 
   /// The set for these points, made (replacing the one least recently used)
   /// when neither holds them; null when the points are too many to keep.
-  PointSet* Select(const double* xs, std::size_t n) {
+  PointSet* Select(const double* const* columns, std::size_t columnCount, std::size_t n) {
     const std::size_t stride = (n + 7) / 8 * 8;
     std::size_t entries = 1024;
     while (entries > 16 && entries * stride > kStoreDoubles) entries /= 2;
     if (entries * stride > kStoreDoubles) return nullptr;
     ++clock_;
-    // Points compare by their bits: 0 and -0, or two NaNs, are different inputs.
+    // Points compare by their bits, every column: 0 and -0, or two NaNs, are
+    // different inputs.
+    auto same = [&](const PointSet& set) {
+      if (set.columns != columnCount || set.xs.size() != n * columnCount) return false;
+      for (std::size_t c = 0; c < columnCount; ++c)
+        if (std::memcmp(columns[c], set.xs.data() + c * n, n * sizeof(double)) != 0) return false;
+      return true;
+    };
     for (PointSet& set : sets_)
-      if (set.xs.size() == n && std::memcmp(xs, set.xs.data(), n * sizeof *xs) == 0) {
+      if (same(set)) {
         set.lastUse = clock_;
         return &set;
       }
     PointSet& set = sets_[0].lastUse <= sets_[1].lastUse ? sets_[0] : sets_[1];
-    set.xs.assign(xs, xs + n);
+    set.columns = columnCount;
+    set.xs.resize(n * columnCount);
+    for (std::size_t c = 0; c < columnCount; ++c) std::copy_n(columns[c], n, set.xs.data() + c * n);
     set.stride = stride;
     set.lastUse = clock_;
     set.entries.assign(entries, Entry());
@@ -248,10 +258,18 @@ inline std::uint32_t FlatProgram::DigestAny(const Element& node) {
     d.h2 = ((bits << 29) | (bits >> 35)) * 0xd6e8feb86659fd93ull ^ 0x2545f4914f6cdd1dull;
     d.pure = d.fixed = true;
   } else {
-    const bool first = static_cast<const ElVar&>(node).index == 0;
-    d.h1 = first ? 0x8a5cd789635d2dffull : 0;
-    d.h2 = first ? 0x853c49e6748fea9bull : 0;
-    d.pure = first;
+    const unsigned variable = static_cast<const ElVar&>(node).index;
+    // A variable with a column is pure; one without is a number that may
+    // change between evaluations, never kept.
+    const bool column = variable < columns_;
+    if (variable == 0) {
+      d.h1 = 0x8a5cd789635d2dffull;
+      d.h2 = 0x853c49e6748fea9bull;
+    } else {
+      d.h1 = column ? Mix(0x8a5cd789635d2dffull + variable) : 0;
+      d.h2 = column ? Mix(0x853c49e6748fea9bull ^ (static_cast<std::uint64_t>(variable) << 32)) : 0;
+    }
+    d.pure = column;
     d.fixed = false;
   }
   return index;
@@ -314,7 +332,7 @@ inline std::uint32_t FlatProgram::EmitAny(const Element& node, std::uint32_t dep
     return kConstTag | static_cast<std::uint32_t>(constants_.size() - 1);
   }
   const auto& var = static_cast<const ElVar&>(node);
-  if (var.index == 0) return kXRegion;
+  if (var.index < columns_) return var.index;
   ValueSource& c = constants_.emplace_back();
   c.value = 0.0;
   c.variable = &(*var.variables)[var.index];
@@ -386,11 +404,11 @@ void FlatProgram::Lay(std::uint32_t result) {
     stackRegions_ = std::max<std::uint32_t>(stackRegions_, 1);
     result = kStackTag;
   }
-  // Layout: x, the constants, the extra regions, then the stack.
-  const auto extraBase = static_cast<std::uint32_t>(1 + constants_.size());
+  // Layout: the columns, the constants, the extra regions, then the stack.
+  const auto extraBase = static_cast<std::uint32_t>(columns_ + constants_.size());
   const auto stackBase = static_cast<std::uint32_t>(extraBase + extras_.size());
-  // The base of each tag (x, constants, stack, extra regions), without a branch.
-  const std::uint32_t base[4] = {kXRegion, 1, stackBase, extraBase};
+  // The base of each tag (columns, constants, stack, extra regions), without a branch.
+  const std::uint32_t base[4] = {0, columns_, stackBase, extraBase};
   static_assert(kConstTag >> 30 == 1 && kStackTag >> 30 == 2 && kExtraTag >> 30 == 3, "tags index the bases");
   auto place = [&](std::uint32_t r) -> std::uint32_t { return base[r >> 30] + (r & kIndexMask); };
   for (FlatInstr& in : code_) {
@@ -401,7 +419,8 @@ void FlatProgram::Lay(std::uint32_t result) {
   result_ = place(result);
 }
 
-const Element* FlatProgram::BeginCompile(const Element& root) {
+const Element* FlatProgram::BeginCompile(const Element& root, std::size_t columns) {
+  columns_ = static_cast<std::uint32_t>(std::max<std::size_t>(columns, 1));
   code_.clear();
   constants_.clear();
   extras_.clear();
@@ -413,27 +432,29 @@ const Element* FlatProgram::BeginCompile(const Element& root) {
   return root.kind == kOpHolder ? static_cast<const ElOpFn1&>(root).child.get() : &root;
 }
 
-void FlatProgram::Compile(const Element& root) {
-  const Element* top = BeginCompile(root);
+void FlatProgram::Compile(const Element& root, std::size_t columns) {
+  const Element* top = BeginCompile(root, columns);
   Lay(EmitAny(*top, 0, 0));
 }
 
-std::size_t FlatProgram::Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
-  return Run(xs, n, out, stopAtNonFinite);
+std::size_t FlatProgram::Evaluate(const double* const* columns, std::size_t n, double* out, bool stopAtNonFinite) {
+  return Run(columns, n, out, stopAtNonFinite);
 }
 
-std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
+std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* const* columns,
+                                            std::size_t columnCount, std::size_t n, double* out,
                                             bool stopAtNonFinite) {
+  columnCount = std::max<std::size_t>(columnCount, 1);
   SubtreeStore::PointSet* set = nullptr;
   if (n > 0 && n <= kChunkLimit && subtreeReuse.load(std::memory_order_relaxed)) {
     if (!ownStore_) ownStore_.reset(new SubtreeStore);
-    set = ownStore_->Select(xs, n);
+    set = ownStore_->Select(columns, columnCount, n);
   }
   if (!set) {
-    Compile(root);
-    return Evaluate(xs, n, out, stopAtNonFinite);
+    Compile(root, columnCount);
+    return Evaluate(columns, n, out, stopAtNonFinite);
   }
-  const Element* top = BeginCompile(root);
+  const Element* top = BeginCompile(root, columnCount);
   store_ = ownStore_.get();
   store_->current = set;
   store_->BeginCompile();
@@ -444,7 +465,7 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   for (Extra& e : extras_)
     if (!e.load) e.entry = store_->Claim(*set, e.h1, e.h2);
   Lay(result);
-  const std::size_t evaluated = Run(xs, n, out, stopAtNonFinite);
+  const std::size_t evaluated = Run(columns, n, out, stopAtNonFinite);
   if (evaluated == n)
     for (const Extra& e : extras_)
       if (!e.load && e.entry >= 0) set->entries[static_cast<std::size_t>(e.entry)].valid = true;
@@ -452,15 +473,16 @@ std::size_t FlatProgram::CompileAndEvaluate(const Element& root, const double* x
   return evaluated;
 }
 
-std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite) {
+std::size_t FlatProgram::Run(const double* const* columns, std::size_t n, double* out, bool stopAtNonFinite) {
   allFinite_ = true;
   if (n == 0 || code_.empty()) return 0;
-  // Every region has kBlock doubles of the program's own; region 0 holds x
-  // when a block needs padding, and a kept subtree's region is its store
-  // entry, so that x and known values are read, and kept values written, in
-  // place.
+  // Every region has kBlock doubles of the program's own; a column's region
+  // holds the column when a block needs padding, and a kept subtree's region
+  // is its store entry, so that the columns and known values are read, and
+  // kept values written, in place.
+  const std::size_t inputs = columns_;
   const std::size_t constants = constants_.size(), extras = extras_.size();
-  const std::size_t regions = 1 + constants + extras + stackRegions_;
+  const std::size_t regions = inputs + constants + extras + stackRegions_;
   if (buffer_.size() < regions * kBlock) buffer_.resize(regions * kBlock);
   if (regionPointers_.size() < regions) regionPointers_.resize(regions);
   double* buffer = buffer_.data();
@@ -470,7 +492,7 @@ std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool 
   const std::size_t widest = BlockWidth(n);
   for (std::size_t c = 0; c < constants; ++c) {
     const ValueSource& s = constants_[c];
-    std::fill_n(pointers[1 + c], widest, s.variable ? s.variable->value : s.value);
+    std::fill_n(pointers[inputs + c], widest, s.variable ? s.variable->value : s.value);
   }
   SubtreeStore::PointSet* set = ownStore_ ? ownStore_->current : nullptr;
   const bool stored = extras > 0 && set;
@@ -479,16 +501,21 @@ std::size_t FlatProgram::Run(const double* xs, std::size_t n, double* out, bool 
     width = BlockWidth(n - start);
     const std::size_t m = std::min(width, n - start);
     if (m == width) {
-      pointers[0] = const_cast<double*>(xs + start);  // the program never writes region 0
+      // The program never writes a column's region.
+      for (std::size_t c = 0; c < inputs; ++c) pointers[c] = const_cast<double*>(columns[c] + start);
     } else {
-      pointers[0] = buffer;
-      std::copy_n(xs + start, m, buffer);
-      std::fill(buffer + m, buffer + width, 0.0);
+      for (std::size_t c = 0; c < inputs; ++c) {
+        double* own = buffer + c * kBlock;
+        pointers[c] = own;
+        std::copy_n(columns[c] + start, m, own);
+        std::fill(own + m, own + width, 0.0);
+      }
     }
     if (stored)
       for (std::size_t i = 0; i < extras; ++i)
         if (extras_[i].entry >= 0)
-          pointers[1 + constants + i] = set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start;
+          pointers[inputs + constants + i] =
+              set->values.data() + static_cast<std::size_t>(extras_[i].entry) * set->stride + start;
     kernels.run(code_.data(), code_.size(), pointers, width);
     if (!kernels.finish(pointers[result_], m, out + start)) {
       allFinite_ = false;

@@ -15,7 +15,7 @@
 enum class FlatIsa { Sse2, Avx2, Avx512 };
 
 /// A tree compiled into postfix order, one instruction per operation node;
-/// constants and the variable are operand regions rather than instructions,
+/// constants and the variables are operand regions rather than instructions,
 /// and an operation on constants only is worked out once while compiling.
 /// Evaluation runs the program over blocks of up to kBlock points, one kernel
 /// dispatch per instruction and block, with the node classes' guards applied
@@ -30,24 +30,34 @@ class FlatProgram {
   /// Points per block.
   static constexpr std::size_t kBlock = 64;
 
-  /// Compiles the tree under `root`. The first variable (index 0) takes the
-  /// evaluated x; other variables keep the value their Variable has when
-  /// Evaluate runs.
-  void Compile(const Element& root);
+  /// Compiles the tree under `root` for `columns` input columns: variable i
+  /// below `columns` takes the values of column i at the evaluated points;
+  /// other variables keep the value their Variable has when Evaluate runs.
+  /// With one column (x) the program is what it always was, instruction for
+  /// instruction.
+  void Compile(const Element& root, std::size_t columns = 1);
 
   /// Number of nodes of the compiled tree (its ElementCount).
   int NodeCount() const { return nodeCount_; }
   /// Nodes whose values the last CompileAndEvaluate took from an earlier
   /// evaluation instead of computing them (0 after Compile).
   int ReusedNodeCount() const { return reusedNodes_; }
+  /// Input columns of the last compilation.
+  std::size_t ColumnCount() const { return columns_; }
 
-  /// Values of the last Compile's program at xs[0 .. n) into out[0 .. n)
-  /// (a program made by CompileAndEvaluate holds values of those points only
-  /// and must be compiled again first), a NaN as CanonicalNaN (like
-  /// ElHolder::Evaluate). With `stopAtNonFinite`, stops
-  /// after the first block that holds a non-finite value; returns the number
-  /// of points evaluated (a multiple of kBlock, or n).
-  std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false);
+  /// Values of the last Compile's program at points 0 .. n of the columns
+  /// (columns[c][i] is variable c at point i, one array per column the
+  /// program was compiled for) into out[0 .. n) (a program made by
+  /// CompileAndEvaluate holds values of those points only and must be
+  /// compiled again first), a NaN as CanonicalNaN (like ElHolder::Evaluate).
+  /// The columns are read in place, a block at a time. With
+  /// `stopAtNonFinite`, stops after the first block that holds a non-finite
+  /// value; returns the number of points evaluated (a multiple of kBlock, or n).
+  std::size_t Evaluate(const double* const* columns, std::size_t n, double* out, bool stopAtNonFinite = false);
+  /// Evaluate of a program compiled for the one column x.
+  std::size_t Evaluate(const double* xs, std::size_t n, double* out, bool stopAtNonFinite = false) {
+    return Evaluate(&xs, n, out, stopAtNonFinite);
+  }
   /// Whether every value the last Evaluate or CompileAndEvaluate gave was
   /// finite (false after one that stopped at a non-finite value).
   bool AllFinite() const { return allFinite_; }
@@ -56,10 +66,16 @@ class FlatProgram {
   /// program has evaluated before at exactly the same points (a search's
   /// successive trees share most of their subtrees). The values are those of
   /// Compile and Evaluate, bit for bit: a subtree is recognised by a 128-bit
-  /// digest of its structure and constants, and only whole evaluations are
-  /// kept. Points beyond kChunkLimit are evaluated without reuse.
+  /// digest of its structure, constants and variables, a set of points by
+  /// every column's values, and only whole evaluations are kept. Points
+  /// beyond kChunkLimit are evaluated without reuse.
+  std::size_t CompileAndEvaluate(const Element& root, const double* const* columns, std::size_t columnCount,
+                                 std::size_t n, double* out, bool stopAtNonFinite);
+  /// CompileAndEvaluate over the one column x.
   std::size_t CompileAndEvaluate(const Element& root, const double* xs, std::size_t n, double* out,
-                                 bool stopAtNonFinite);
+                                 bool stopAtNonFinite) {
+    return CompileAndEvaluate(root, &xs, 1, n, out, stopAtNonFinite);
+  }
   /// Most points for which CompileAndEvaluate keeps subtree values.
   static constexpr std::size_t kChunkLimit = 1024;
   /// Turns the reuse of CompileAndEvaluate on or off for the whole process
@@ -84,17 +100,17 @@ class FlatProgram {
  private:
   /// Empties the program for a new compilation of `root`; returns the node
   /// the program starts from.
-  const Element* BeginCompile(const Element& root);
+  const Element* BeginCompile(const Element& root, std::size_t columns);
   struct ValueSource {
     double value;
-    const Variable* variable;  ///< a variable other than the first, or null
+    const Variable* variable;  ///< a variable without a column, or null
   };
   /// A subtree's digest and what the compilation needs to know of it before
   /// emitting it (for CompileAndEvaluate: known subtrees are looked up top-down).
   struct NodeDigest {
     std::uint64_t h1, h2;
     std::uint32_t size;  ///< nodes of the subtree
-    bool pure;           ///< no variable other than the first: the values follow from x alone
+    bool pure;           ///< variables with columns only: the values follow from the points alone
     bool heavy;          ///< holds a function or a power (and is not folded into a number): worth keeping
     bool fixed;          ///< numbers only: folded into one number while compiling
   };
@@ -118,10 +134,10 @@ class FlatProgram {
   void Push(std::uint32_t op, std::uint32_t dst, std::uint32_t a, std::uint32_t b);
   void AddExtra(bool load, int entry, std::uint64_t h1, std::uint64_t h2);
   void Lay(std::uint32_t result);
-  std::size_t Run(const double* xs, std::size_t n, double* out, bool stopAtNonFinite);
+  std::size_t Run(const double* const* columns, std::size_t n, double* out, bool stopAtNonFinite);
 
   std::vector<FlatInstr> code_;
-  std::vector<ValueSource> constants_;  ///< regions 1 .. constants_.size()
+  std::vector<ValueSource> constants_;  ///< the regions after the columns
   std::vector<Extra> extras_;           ///< the regions after the constants
   std::vector<NodeDigest> digests_;  ///< the first digestCount_ are this compilation's
   std::uint32_t digestCount_ = 0;
@@ -130,6 +146,7 @@ class FlatProgram {
   std::vector<double*> regionPointers_;  ///< where each region of the current block is
   bool allFinite_ = true;
   std::uint32_t stackRegions_ = 0;
+  std::uint32_t columns_ = 1;
   std::uint32_t result_ = 0;
   int nodeCount_ = 0;
   int reusedNodes_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The variables that ElVar nodes read. The program has one table with the
-// single variable "x"; each synthesis worker evaluates through a copy of its own.
+// The variables that ElVar nodes read. A one-variable project has the single
+// variable "x"; a table goal names one variable per input column. Each
+// synthesis worker evaluates through a copy of its own.
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,11 @@ struct Variable {
 /// the encoding has room for at most 64 variables.
 class VariableTable {
  public:
+  /// Most input variables a goal may have.
+  static constexpr std::size_t kMaxVariables = 16;
+  /// Longest variable name, in bytes.
+  static constexpr std::size_t kMaxNameLength = 30;
+
   VariableTable() = default;
   /// A table holding exactly one variable named `name`, all numbers 0.
   explicit VariableTable(const std::string& name) { Add(name); }
@@ -27,6 +33,19 @@ class VariableTable {
   std::size_t Add(const std::string& name) {
     items_.push_back(Variable{name, 0.0, 0.0, 0.0});
     return items_.size() - 1;
+  }
+  /// Makes the table exactly these variables, in this order, all numbers 0.
+  /// Trees bound to the table keep reading it: they hold the table and an
+  /// index, not a variable. The caller checks the names (NamesProblem).
+  void SetNames(const std::vector<std::string>& names) {
+    items_.clear();
+    for (const std::string& name : names) Add(name);
+  }
+  /// The variables' names, in order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Variable& v : items_) names.push_back(v.name);
+    return names;
   }
   /// Index of the first variable called `name`, or -1.
   int Find(const std::string& name) const {
@@ -37,6 +56,16 @@ class VariableTable {
   std::size_t size() const { return items_.size(); }
   Variable& operator[](std::size_t i) { return items_[i]; }
   const Variable& operator[](std::size_t i) const { return items_[i]; }
+
+  /// Why `name` cannot name a variable, translated, or an empty text when it
+  /// can: a name is [A-Za-z_][A-Za-z0-9_]*, at most kMaxNameLength bytes, and
+  /// neither a function name nor "inf" or "ind" (which formulas read as
+  /// numbers).
+  static std::string NameProblem(const std::string& name);
+  /// Why `names` cannot name a table goal's variables, translated, or an
+  /// empty text: 1 to kMaxVariables names, each valid (NameProblem) and
+  /// different from the others.
+  static std::string NamesProblem(const std::vector<std::string>& names);
 
  private:
   std::vector<Variable> items_;

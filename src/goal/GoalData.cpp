@@ -5,7 +5,10 @@
 
 void GoalData::Clear() {
   x.clear();
+  extraColumns.clear();
   y.clear();
+  columnMin.clear();
+  columnMax.clear();
   additionalX.clear();
   additionalY.clear();
   expression.reset();
@@ -21,7 +24,32 @@ void GoalData::Finalize() {
       if (v < yMin) yMin = v;
       if (v > yMax) yMax = v;
     }
-  constRange = std::max(std::max(std::fabs(xLast), std::fabs(xFirst)), std::max(std::fabs(yMax), std::fabs(yMin)));
+  const std::size_t n = ColumnCount();
+  columnMin.assign(n, 0.0);
+  columnMax.assign(n, 0.0);
+  if (!IsTable()) {
+    // x ascends, and the additional points lie between its points.
+    columnMin[0] = xFirst;
+    columnMax[0] = xLast;
+  } else {
+    for (std::size_t c = 0; c < n; ++c) {
+      const std::vector<double>& column = Column(c);
+      const auto [low, high] = std::minmax_element(column.begin(), column.end());
+      columnMin[c] = *low;
+      columnMax[c] = *high;
+    }
+  }
+  constRange = std::max(std::fabs(yMax), std::fabs(yMin));
+  for (std::size_t c = 0; c < n; ++c)
+    constRange = std::max(constRange, std::max(std::fabs(columnMin[c]), std::fabs(columnMax[c])));
+}
+
+void SetVariableRanges(const GoalData& goal, VariableTable& variables) {
+  const std::size_t n = std::min(goal.columnMin.size(), variables.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    variables[i].min = goal.columnMin[i];
+    variables[i].max = goal.columnMax[i];
+  }
 }
 
 bool SortAndMerge(std::vector<GoalPoint>& points) {

@@ -24,11 +24,50 @@ std::uint64_t GoalDefinition::InputDigest() const {
     add(&p.x, sizeof p.x);
     add(&p.y, sizeof p.y);
   }
+  for (const std::string& name : table_.names) add(name.c_str(), name.size() + 1);
+  for (const std::vector<double>& column : table_.columns) add(column.data(), column.size() * sizeof(double));
+  add(table_.y.data(), table_.y.size() * sizeof(double));
   return h;
+}
+
+std::string GoalTable::Problem() const {
+  if (names.size() < 2) return Tr("A table goal needs at least two input columns");
+  const std::string namesProblem = VariableTable::NamesProblem(names);
+  if (!namesProblem.empty()) return namesProblem;
+  if (columns.size() != names.size()) return Tr("The table has not one column for each input name");
+  if (y.size() < 2) return Tr("Points number in grid must be more than one");
+  if (static_cast<long long>(y.size()) > kMaxValues / static_cast<long long>(names.size() + 1))
+    return Format(Tr("Too many values: a table goal may hold at most %lld numbers").c_str(), kMaxValues);
+  for (const std::vector<double>& column : columns)
+    if (column.size() != y.size()) return Tr("The table's columns are not all of the same length");
+  for (std::size_t row = 0; row < y.size(); ++row) {
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      if (!std::isfinite(columns[c][row]))
+        return Format(Tr("Row %zu of column \"%s\" is not a finite number").c_str(), row + 1, names[c].c_str());
+    if (!std::isfinite(y[row]))
+      return Format(Tr("Row %zu of column \"%s\" is not a finite number").c_str(), row + 1, yName.c_str());
+  }
+  return std::string();
+}
+
+std::string GoalDefinition::SetTable(GoalTable t) {
+  if (!t.Empty()) {
+    std::string problem = t.Problem();
+    if (!problem.empty()) return problem;
+  }
+  table_ = std::move(t);
+  variables_.SetNames(table_.Empty() ? std::vector<std::string>{"x"} : table_.names);
+  data_.Clear();
+  InputChanged();
+  return std::string();
 }
 
 void GoalDefinition::Reset() {
   settings = GoalSettings();
+  if (!table_.Empty()) {
+    table_ = GoalTable();
+    variables_.SetNames({"x"});
+  }
   gridPoints.assign(1, GoalPoint{0.0, 0.0});
   data_.Clear();
   goalBuilt = goalChanged = false;
@@ -65,9 +104,12 @@ bool GoalDefinition::MakeGoal(bool silent) {
   const int minimum = settings.expressionSource ? 2 : std::max<int>(2, static_cast<int>(gridPoints.size()));
   if (settings.pointsCount < minimum) settings.pointsCount = minimum;
   if (settings.apcf < 0) settings.apcf = 0;
-  const bool ok = settings.expressionSource ? BuildFromExpression(silent) : BuildFromPoints(silent);
+  const bool ok = IsTable()                    ? BuildFromTable(silent)
+                  : settings.expressionSource ? BuildFromExpression(silent)
+                                              : BuildFromPoints(silent);
   if (!ok) return false;
   data_.Finalize();
+  if (IsTable()) SetVariableRanges(data_, variables_);
   goalBuilt = true;
   ++buildCount_;
   return true;
@@ -146,6 +188,16 @@ bool GoalDefinition::BuildFromExpression(bool silent) {
     rangeWarning_ = true;
     if (!silent) LogWarning(Tr("Expression may be infinite or indefinite at some points\n(Not always)"));
   }
+  return true;
+}
+
+bool GoalDefinition::BuildFromTable(bool silent) {
+  // SetTable checked the table; what a caller changed since is checked again.
+  const std::string problem = table_.Problem();
+  if (!problem.empty()) return Fail(LogLevel::Warning, problem, silent, true);
+  data_.x = table_.columns[0];
+  data_.extraColumns.assign(table_.columns.begin() + 1, table_.columns.end());
+  data_.y = table_.y;
   return true;
 }
 

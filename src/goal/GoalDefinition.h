@@ -40,6 +40,28 @@ struct GoalSettings {
   }
 };
 
+/// A goal given as a table of rows: n >= 2 named input columns and y. Its rows
+/// are judged as given: no sorting, merging, interpolation or additional points.
+struct GoalTable {
+  std::vector<std::string> names;            ///< the input variables, in column order
+  std::vector<std::vector<double>> columns;  ///< one per name, each as long as y
+  std::vector<double> y;
+  std::string yName = "y";  ///< the output column's name, for showing and writing the table
+
+  bool Empty() const { return names.empty(); }
+  std::size_t Rows() const { return y.size(); }
+  bool operator==(const GoalTable& o) const {
+    return names == o.names && columns == o.columns && y == o.y && yName == o.yName;
+  }
+  /// Most values (inputs and y together) a table may hold: about 320 MB.
+  static constexpr long long kMaxValues = 40000000;
+  /// Why the table cannot be a goal, translated, or an empty text: 2 to 16
+  /// valid and different names, one column per name, every column as long as
+  /// y, at least two rows, no more than kMaxValues values, and finite numbers
+  /// only (the first one that is not is named by row and column).
+  std::string Problem() const;
+};
+
 /// Why the goal could not be built.
 struct GoalFailure {
   LogLevel level = LogLevel::Warning;  ///< Warning or Error
@@ -75,6 +97,17 @@ class GoalDefinition {
   /// Empties the record.
   void ClearGoal() { data_.Clear(); }
 
+  /// Makes the goal the table `t` and names the document's variables after
+  /// its columns, or with an empty table goes back to the one variable "x"
+  /// and the settings. A table with a Problem is refused: nothing changes and
+  /// the problem is returned (empty on success). Stored formulas keep their
+  /// variable numbers: the caller clears or checks them.
+  std::string SetTable(GoalTable t);
+  /// The table the goal is built from; empty for a one-variable goal.
+  const GoalTable& Table() const { return table_; }
+  /// Whether the goal is built from a table.
+  bool IsTable() const { return !table_.Empty(); }
+
   /// An input changed: the goal must be built again.
   void InputChanged() {
     goalBuilt = false;
@@ -101,11 +134,13 @@ class GoalDefinition {
   bool Fail(LogLevel level, const std::string& message, bool silent, bool shownWhenSilent, int position = -1);
   bool BuildFromExpression(bool silent);
   bool BuildFromPoints(bool silent);
+  bool BuildFromTable(bool silent);
   bool CheckSize(long long goalPoints, bool silent);
   /// A digest of the settings and the grid points, for the once-only rule.
   std::uint64_t InputDigest() const;
 
   VariableTable& variables_;
+  GoalTable table_;
   GoalData data_;
   GoalFailure failure_;
   bool rangeWarning_ = false;

@@ -85,9 +85,8 @@ bool SynthesisController::Start() {
     doc_.results.StartPeriod();
     doc_.pendings.Rewind();
   }
-  // The variable's range follows the goal for the workers' copies.
-  doc_.variables[0].min = goal->xFirst;
-  doc_.variables[0].max = goal->xLast;
+  // The variables' ranges follow the goal for the workers' copies.
+  SetVariableRanges(*goal, doc_.variables);
   bool started = false;
   for (int i = 0; i < count; ++i) {
     // At most eight workers: one random stream each.
