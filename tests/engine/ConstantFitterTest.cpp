@@ -6,6 +6,7 @@
 
 #include "engine/ConstantFitter.h"
 #include "expr/Compiler.h"
+#include "goal/GoalDefinition.h"
 
 namespace {
 
@@ -89,4 +90,35 @@ TEST(ConstantFitter, LeavesTreesItCannotImprove) {
   auto bad = compiler.Compile("1*ln(x)", t);
   EXPECT_TRUE(std::isinf(fitter.SquaredError(*bad->child)));
   EXPECT_FALSE(fitter.Fit(*bad->child, 20));
+}
+
+// Over a table goal each variable leaf reads its own column: the constants of
+// 2.5*a*b^2 - 1.3*c + 0.7 are found from wrong ones.
+TEST(ConstantFitter, FitsOverSeveralColumns) {
+  VariableTable vars("x");
+  GoalDefinition definition(vars);
+  GoalTable t;
+  t.names = {"a", "b", "c"};
+  t.columns.assign(3, {});
+  for (int i = 0; i < 60; ++i) {
+    t.columns[0].push_back(-1 + 0.037 * i);
+    t.columns[1].push_back(std::sin(1.3 * i));
+    t.columns[2].push_back(std::cos(0.7 * i) * 2);
+    const double a = t.columns[0].back(), b = t.columns[1].back(), c = t.columns[2].back();
+    t.y.push_back(2.5 * a * b * b - 1.3 * c + 0.7);
+  }
+  ASSERT_EQ(definition.SetTable(t), "");
+  const GoalData* goal = definition.GetGoal(true);
+  ASSERT_NE(goal, nullptr);
+  ConstantFitter fitter;
+  fitter.SetPoints(*goal, 40);  // thinned rows keep their columns together
+  Compiler compiler;
+  auto tree = compiler.Compile("1*a*b^2+1*c+1", vars);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(fitter.Fit(*tree->child, 50));
+  const std::vector<double> got = Constants(*tree->child);
+  const std::vector<double> expected = {2.5, 2, -1.3, 0.7};
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << "#" << i;
+  EXPECT_LT(fitter.SquaredError(*tree->child), 1e-20);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,5 +358,48 @@ TEST(Synthesis, AStopCutsATrialsJudgementShort) {
     // It left at the first trial it judged, not at a time slice's end (a
     // fresh variant may fail before it is judged).
     EXPECT_LT(f.doc.stats.currentStats.processed, static_cast<std::uint64_t>(SearchFrame::kSliceTrials));
+  }
+}
+
+// Both methods search over every variable of a table goal: the evolution
+// finds a*b+a exactly from 30 rows, and the classic method's formulas read
+// the variables of the table only.
+TEST(EvolutionSearch, FindsAFormulaOfTwoVariables) {
+  for (const bool evolution : {true, false}) {
+    SCOPED_TRACE(evolution ? "evolution" : "classic");
+    Fixture f;
+    GoalTable t;
+    t.names = {"a", "b"};
+    t.columns.assign(2, {});
+    for (int i = 0; i < 30; ++i) {
+      const double a = std::sin(2.1 * i), b = std::cos(1.7 * i + 0.3);
+      t.columns[0].push_back(a);
+      t.columns[1].push_back(b);
+      t.y.push_back(a * b + a);
+    }
+    ASSERT_EQ(f.doc.goal.SetTable(t), "");
+    f.goal = f.doc.goal.GetGoal(true);
+    ASSERT_NE(f.goal, nullptr);
+    EvolutionRun run;
+    if (evolution) {
+      run = RunEvolution(f, 11, 30000);
+    } else {
+      f.doc.params.restartByTime = 0;
+      f.doc.params.restartValue = 1000000000;
+      ThRTable::SeedWith(11);
+      ThRTable::RestartAll();
+      Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+      w.SetTrialLimit(30000);
+      w.Entry();
+      EXPECT_TRUE(w.ExitedNormally()) << w.ErrorText();
+      run.kept = w.TakePendings();
+      ASSERT_FALSE(run.kept.empty());
+      run.text = run.kept.front()->Text();
+    }
+    ASSERT_FALSE(run.kept.empty());
+    Variant& best = *run.kept.front();
+    EXPECT_GT(best.GetAllScore(), evolution ? 1 - 1e-12 : 0.5) << run.text;
+    EXPECT_NE(run.text.find('b'), std::string::npos) << run.text;
+    for (char c : run.text) EXPECT_TRUE(c != 'x') << run.text;
   }
 }

@@ -365,3 +365,86 @@ TEST(Variant, AJudgementCutShortLeavesTheVariantUnjudged) {
   }
   Variant::UseTreeEvaluation(false);
 }
+
+namespace {
+// A table goal of `rows` rows over a, b, c in [lo, hi) with y = f(a, b, c).
+struct TableGoal {
+  VariableTable table{"x"};
+  GoalDefinition definition{table};
+  TableGoal(double (*f)(double, double, double), std::size_t rows, double lo, double hi) {
+    GoalTable t;
+    t.names = {"a", "b", "c"};
+    t.columns.assign(3, std::vector<double>(rows));
+    t.y.resize(rows);
+    std::uint64_t state = 88172645463325252ull;  // xorshift: the same rows everywhere
+    auto next = [&] {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      return lo + (hi - lo) * static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (auto& column : t.columns) column[r] = next();
+      t.y[r] = f(t.columns[0][r], t.columns[1][r], t.columns[2][r]);
+    }
+    EXPECT_EQ(definition.SetTable(std::move(t)), "");
+    EXPECT_NE(definition.GetGoal(true), nullptr);
+  }
+  const GoalData* data() { return &definition.Data(); }
+};
+}  // namespace
+
+// Over a table goal each variable is read from its own column: the formula
+// that made y scores 1 and another scores less, the block evaluator and the
+// tree walk agree bit for bit over one chunk and over many, and the
+// differences are those of the rows.
+TEST(Variant, TableGoalJudgesEveryColumn) {
+  auto f = [](double a, double b, double c) { return a * b - std::sin(c) * 2; };
+  for (std::size_t rows : {50u, 3000u}) {
+    TableGoal goal(f, rows, -2, 2);
+    const char* const formulas[] = {"a*b-sin(c)*2", "b*a-sin(c)", "a+b+c", "1/(a-b)", "c^0.5"};
+    for (const char* formula : formulas) {
+      double fitness[2], score[2], maxDiff[2];
+      for (int tree = 0; tree < 2; ++tree) {
+        Variant::UseTreeEvaluation(tree == 1);
+        Variant v = Judged(formula, goal.data(), goal.table);
+        fitness[tree] = v.GetFitness();
+        score[tree] = v.GetAllScore();
+        maxDiff[tree] = v.Differences().maxDifference;
+      }
+      Variant::UseTreeEvaluation(false);
+      EXPECT_EQ(std::memcmp(fitness, fitness + 1, sizeof(double)), 0) << formula << " over " << rows;
+      EXPECT_EQ(std::memcmp(score, score + 1, sizeof(double)), 0) << formula << " over " << rows;
+      EXPECT_EQ(std::memcmp(maxDiff, maxDiff + 1, sizeof(double)), 0) << formula << " over " << rows;
+    }
+    Variant exact = Judged("a*b-sin(c)*2", goal.data(), goal.table);
+    EXPECT_GT(exact.GetAllScore(), 1 - 1e-12);
+    EXPECT_LT(exact.Differences().maxDifference, 1e-12);
+    Variant swapped = Judged("a*c-sin(b)*2", goal.data(), goal.table);
+    EXPECT_LT(swapped.GetAllScore(), 0.9);
+    double worst = 0;
+    const GoalData& g = *goal.data();
+    for (std::size_t r = 0; r < rows; ++r)
+      worst = std::max(worst, std::fabs(g.Column(0)[r] * g.Column(2)[r] - std::sin(g.Column(1)[r]) * 2 - g.y[r]));
+    EXPECT_NEAR(swapped.Differences().maxDifference, worst, 1e-12);
+  }
+}
+
+// The range check takes each variable's range from its column: the box of
+// the ranges, which is stricter than the rows themselves.
+TEST(Variant, RangeCheckTakesEachVariablesOwnRange) {
+  TableGoal goal([](double a, double b, double) { return a + b; }, 40, 0.5, 3);
+  const struct {
+    const char* formula;
+    bool ok;
+  } cases[] = {
+      {"ln(a)+ln(b)+ln(c)", true},  // every column lies in [0.5, 3)
+      {"sqrt(a-b)", false},         // a < b somewhere in the box
+      {"1/(c-1)", false},           // 1 lies in c's range
+      {"1/(c-4)", true},
+  };
+  for (const auto& c : cases) {
+    Variant v = Judged(c.formula, goal.data(), goal.table);
+    EXPECT_EQ(v.CheckRange(false), c.ok) << c.formula;
+  }
+}

@@ -60,7 +60,10 @@ class RandomTrees {
  private:
   Node Leaf() {
     const unsigned r = Draw(10);
-    if (r < 4) return X(table_);
+    if (r < 4) {
+      if (table_.size() == 1) return X(table_);
+      return std::make_unique<ElVar>(&table_, Draw(static_cast<unsigned>(table_.size())));
+    }
     if (r < 7) return C(kSpecial[Draw(sizeof kSpecial / sizeof kSpecial[0])]);
     return C(std::uniform_real_distribution<double>(-10, 10)(rng_));
   }
@@ -385,4 +388,82 @@ TEST(FlatProgram, KeepsSubtreeValuesOfTheTwoPointSetsUsedLast) {
       {&c, 2, "c: kept beside a"},
   };
   for (const auto& s : steps) EXPECT_EQ(reused(*s.xs), s.reused) << s.what;
+}
+
+// Over three input columns, random trees give the tree walk's values bit for
+// bit on every instruction set, each variable read from its own column, for
+// point counts that fill blocks partly and more than once; with subtree reuse,
+// point sets that differ in one column only are told apart.
+TEST(FlatProgram, ColumnsMatchTheTreeWalkBitForBit) {
+  IsaScope scope;
+  VariableTable t;
+  t.SetNames({"a", "b", "c"});
+  RandomTrees random(t, 777);
+  const std::size_t counts[] = {1, 5, 8, FlatProgram::kBlock, FlatProgram::kBlock + 3, 3 * FlatProgram::kBlock + 1};
+  const std::vector<FlatIsa> isas = SupportedIsas();
+  FlatProgram program, reusing;
+  std::vector<std::vector<double>> columns(3);
+  std::vector<double> out, again;
+  int mismatches = 0, usedB = 0;
+  for (int n = 0; n < kTrees / 10 && mismatches < 5; ++n) {
+    ElHolder tree = Hold(random.Make(1 + random.Draw(6)), t);
+    const std::size_t count = counts[random.Draw(sizeof counts / sizeof counts[0])];
+    for (auto& column : columns) {
+      column.resize(count);
+      for (double& v : column) v = random.Point();
+    }
+    const double* at[3] = {columns[0].data(), columns[1].data(), columns[2].data()};
+    FlatProgram::UseIsa(isas[random.Draw(static_cast<unsigned>(isas.size()))]);
+    program.Compile(tree, 3);
+    ASSERT_EQ(program.NodeCount(), tree.ElementCount());
+    out.assign(count, 0.0);
+    ASSERT_EQ(program.Evaluate(at, count, out.data()), count);
+    // Reuse: the same points first, then with column b changed only.
+    again.assign(count, 0.0);
+    reusing.CompileAndEvaluate(tree, at, 3, count, again.data(), false);
+    const std::string text = tree.Text();
+    if (text.find('b') != std::string::npos) ++usedB;
+    const std::vector<double> b = columns[1];
+    for (double& v : columns[1]) v += 0.25;
+    std::vector<double> shifted(count);
+    reusing.CompileAndEvaluate(tree, at, 3, count, shifted.data(), false);
+    for (std::size_t i = 0; i < count && mismatches < 5; ++i) {
+      auto walk = [&](double b) {
+        t[0].value = columns[0][i];
+        t[1].value = b;
+        t[2].value = columns[2][i];
+        return tree.Evaluate();
+      };
+      const double expected = walk(b[i]), expectedShifted = walk(columns[1][i]);
+      if (Bits(out[i]) != Bits(expected) || Bits(again[i]) != Bits(expected) ||
+          Bits(shifted[i]) != Bits(expectedShifted)) {
+        ++mismatches;
+        ADD_FAILURE() << text << " at row " << i << " of " << count << ": " << out[i] << ", " << again[i]
+                      << " (reused), " << shifted[i] << " (b shifted) instead of " << expected << ", "
+                      << expectedShifted;
+      }
+    }
+  }
+  EXPECT_GT(usedB, kTrees / 100);  // the trees did read the second column
+}
+
+// Compiled for two columns, a variable beyond them keeps the value its record
+// has; compiled for one, the second variable does too, as it always did.
+TEST(FlatProgram, VariablesBeyondTheColumnsKeepTheirValues) {
+  VariableTable t;
+  t.SetNames({"a", "b", "c"});
+  t[2].value = 100.0;
+  ElHolder tree = Hold(Plus(Mult(X(t), std::make_unique<ElVar>(&t, 1u)), std::make_unique<ElVar>(&t, 2u)), t);
+  const double a[] = {1, 2, 3}, b[] = {10, 20, 30};
+  const double* columns[] = {a, b};
+  FlatProgram program;
+  double out[3];
+  program.Compile(tree, 2);
+  EXPECT_EQ(program.ColumnCount(), 2u);
+  program.Evaluate(columns, 3, out);
+  EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{110, 140, 190}));
+  t[1].value = -1.0;
+  program.Compile(tree);
+  program.Evaluate(a, 3, out);
+  EXPECT_EQ(std::vector<double>(out, out + 3), (std::vector<double>{99, 98, 97}));
 }

@@ -302,3 +302,105 @@ TEST(Goal, SortAndMerge) {
     EXPECT_EQ(p, c.out);
   }
 }
+
+namespace {
+GoalTable Table3() {
+  GoalTable t;
+  t.names = {"a", "b", "c"};
+  t.columns = {{3, 1, 2}, {-1, 5, 0}, {0.5, 0.5, 0.25}};
+  t.y = {10, 30, 20};
+  return t;
+}
+}  // namespace
+
+// A table goal keeps its rows as given (no sorting, merging or additional
+// points), names the document's variables and sets each one's range to its
+// column's extent; the constant range spans every column and y. An empty
+// table goes back to the one variable x and the settings.
+TEST(Goal, TableSourceKeepsRowsAndNamesTheVariables) {
+  VariableTable vars("x");
+  GoalDefinition goal(vars);
+  goal.settings.apcf = 3;  // means nothing for a table
+  ASSERT_EQ(goal.SetTable(Table3()), "");
+  EXPECT_TRUE(goal.IsTable());
+  EXPECT_EQ(vars.Names(), (std::vector<std::string>{"a", "b", "c"}));
+  const GoalData* g = goal.GetGoal(true);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(g->IsTable());
+  ASSERT_EQ(g->ColumnCount(), 3u);
+  EXPECT_EQ(g->Column(0), (Values{3, 1, 2}));
+  EXPECT_EQ(g->Column(1), (Values{-1, 5, 0}));
+  EXPECT_EQ(g->Column(2), (Values{0.5, 0.5, 0.25}));
+  EXPECT_EQ(g->y, (Values{10, 30, 20}));
+  EXPECT_TRUE(g->additionalX.empty());
+  EXPECT_EQ(g->columnMin, (Values{1, -1, 0.25}));
+  EXPECT_EQ(g->columnMax, (Values{3, 5, 0.5}));
+  EXPECT_EQ(g->constRange, 30);
+  const double ranges[3][2] = {{1, 3}, {-1, 5}, {0.25, 0.5}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(vars[i].min, ranges[i][0]) << vars[i].name;
+    EXPECT_EQ(vars[i].max, ranges[i][1]) << vars[i].name;
+  }
+  // A change of the table is an input change.
+  GoalTable changed = Table3();
+  changed.y[0] = 11;
+  goal.SetTable(changed);
+  EXPECT_FALSE(goal.goalBuilt);
+  EXPECT_EQ(goal.GetGoal(true)->y[0], 11);
+  ASSERT_EQ(goal.SetTable(GoalTable()), "");
+  EXPECT_FALSE(goal.IsTable());
+  EXPECT_EQ(vars.Names(), (std::vector<std::string>{"x"}));
+  goal.settings = GoalSettings::Expression("x^2", 0, 1, 5);
+  ASSERT_NE(goal.GetGoal(true), nullptr);
+  EXPECT_FALSE(goal.Data().IsTable());
+  EXPECT_EQ(goal.Data().x.size(), 5u);
+  // Reset drops a table too.
+  goal.SetTable(Table3());
+  goal.Reset();
+  EXPECT_FALSE(goal.IsTable());
+  EXPECT_EQ(vars.Names(), (std::vector<std::string>{"x"}));
+}
+
+// A table that cannot be a goal is refused with a message, and the goal and
+// the variables stay as they were.
+TEST(Goal, TableProblemsAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* what;
+    void (*spoil)(GoalTable&);
+    const char* message;  // a part of the message
+  };
+  const Case cases[] = {
+      {"one input", [](GoalTable& t) { t.names.resize(1); t.columns.resize(1); }, "at least two input columns"},
+      {"bad name", [](GoalTable& t) { t.names[1] = "2b"; }, "must begin with a letter"},
+      {"function name", [](GoalTable& t) { t.names[1] = "sin"; }, "cannot name a variable"},
+      {"duplicate", [](GoalTable& t) { t.names[2] = "a"; }, "used twice"},
+      {"missing column", [](GoalTable& t) { t.columns.pop_back(); }, "one column for each"},
+      {"short column", [](GoalTable& t) { t.columns[2].pop_back(); }, "same length"},
+      {"one row", [](GoalTable& t) { t.y.resize(1); for (auto& c : t.columns) c.resize(1); }, "more than one"},
+      {"infinite input", [](GoalTable& t) { t.columns[1][2] = HUGE_VAL; }, "Row 3 of column \"b\""},
+      {"NaN output", [](GoalTable& t) { t.y[1] = NAN; t.yName = "out"; }, "Row 2 of column \"out\""},
+      {"too many names",
+       [](GoalTable& t) {
+         t.names.clear();
+         t.columns.clear();
+         for (int i = 0; i < 17; ++i) {
+           t.names.push_back("v" + std::to_string(i));
+           t.columns.push_back(t.y);
+         }
+       },
+       "from 1 to 16"},
+  };
+  VariableTable vars("x");
+  GoalDefinition goal(vars);
+  goal.settings = GoalSettings::Expression("x", 0, 1, 3);
+  ASSERT_NE(goal.GetGoal(true), nullptr);
+  for (const Case& c : cases) {
+    GoalTable t = Table3();
+    c.spoil(t);
+    const std::string problem = goal.SetTable(t);
+    EXPECT_NE(problem.find(c.message), std::string::npos) << c.what << ": " << problem;
+    EXPECT_FALSE(goal.IsTable()) << c.what;
+    EXPECT_EQ(vars.Names(), (std::vector<std::string>{"x"})) << c.what;
+    EXPECT_TRUE(goal.goalBuilt) << c.what;
+  }
+}
