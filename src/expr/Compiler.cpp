@@ -38,9 +38,19 @@ const char* const kCompilerErrors[Compiler::kErrorCount] = {
 };
 
 constexpr int kMaxIdentifier = 30;
+static_assert(kMaxIdentifier >= static_cast<int>(VariableTable::kMaxNameLength),
+              "every variable name must be readable as one word");
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Length of the word [A-Za-z_][A-Za-z0-9_]* that starts at `s`, where
+// s[0] is a letter or "_".
+int WordLength(const char* s) {
+  int length = 0;
+  while (IsIdentChar(s[length]) || IsDigit(s[length])) ++length;
+  return length;
+}
 
 // Length of the longest prefix of `s` that is a decimal floating-point number
 // with the decimal separator `point`: digits, an optional fraction, an
@@ -97,6 +107,21 @@ std::unique_ptr<ElHolder> Compiler::Compile(const std::string& text, const Varia
   return holder;
 }
 
+// A name with digits is read whole when it names a variable of the table
+// (x1, len_2). Otherwise the word is read as before: its letters, then a
+// number, so no text that compiled over a table of letter names changes.
+bool Compiler::NamesVariableWithDigits(const char* word, Token& token) const {
+  int letters = 0;
+  while (IsIdentChar(word[letters])) ++letters;
+  const int length = WordLength(word);
+  if (length == letters || length > kMaxIdentifier) return false;
+  const int index = variables->Find(std::string(word, static_cast<size_t>(length)));
+  if (index < 0) return false;
+  token.kind = kVariable;
+  token.id = index;
+  return true;
+}
+
 // Pass 1: the token list.
 bool Compiler::ReadTokens(const char* text) {
   if (text[0] == '\0') return Fail(kEmpty, 0);
@@ -120,7 +145,11 @@ bool Compiler::ReadTokens(const char* text) {
       token.value = std::strtod(buffer.c_str(), &end);  // overflow gives inf, taken as it is
       if (end == buffer.c_str()) return Fail(kWrongNumber, pos);
       pos += static_cast<int>(end - buffer.c_str());
+    } else if (IsIdentChar(c) && NamesVariableWithDigits(text + pos, token)) {
+      pos += WordLength(text + pos);
     } else if (IsIdentChar(c)) {
+      // A word of letters names a function, inf, ind or a variable; its
+      // digits, if any follow, are a number of their own ("x2" is x, then 2).
       int length = 0;
       while (IsIdentChar(text[pos + length])) ++length;
       if (length > kMaxIdentifier) return Fail(kWrongFunctionName, pos);

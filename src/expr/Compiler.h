@@ -34,8 +34,12 @@ class Compiler {
   };
 
   /// Compiles `text` up to its first NUL byte. Numbers are read in the
-  /// current numeric locale category (the user's decimal separator). Returns
-  /// the new tree (constRange 0, `variables` = `table`, places -1) or null.
+  /// current numeric locale category (the user's decimal separator). A word
+  /// [A-Za-z_][A-Za-z0-9_]* that is the whole name of a variable of `table`
+  /// reads as that variable; any other word is read as its letters (a
+  /// function, inf, ind or a variable) followed by a number, so over the
+  /// table {x} "x2" is x, then the number 2. Returns the new tree
+  /// (constRange 0, `variables` = `table`, places -1) or null.
   std::unique_ptr<ElHolder> Compile(const std::string& text, const VariableTable& table);
 
   /// The translated message of an error code; an unknown code gives an empty text.
@@ -46,6 +50,7 @@ class Compiler {
 
  private:
   bool Fail(int code, int position);
+  bool NamesVariableWithDigits(const char* word, Token& token) const;
   bool ReadTokens(const char* text);
   bool CheckCalls();
   bool CheckOperands();

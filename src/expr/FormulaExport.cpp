@@ -1,9 +1,12 @@
 #include "expr/FormulaExport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
+#include "common/Log.h"
 #include "expr/Element.h"
 
 namespace {
@@ -77,24 +80,107 @@ Code CodeConstant(double v, const CodeStyle& style) {
   return {text, std::signbit(v) ? kUnaryPriority : kAtomPriority};
 }
 
-Code WriteCode(const Element& n, const CodeStyle& style) {
+// The names a variable may not take in code: keywords, what the written code
+// calls, and the constants <math.h> defines as macros.
+const char* const kPythonKeptNames[] = {
+    "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue", "def", "del",
+    "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda",
+    "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield", "np", "float",
+};
+const char* const kCKeptNames[] = {
+    // C, to C23.
+    "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern",
+    "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed",
+    "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while",
+    "alignas", "alignof", "bool", "constexpr", "false", "nullptr", "static_assert", "thread_local", "true",
+    "typeof", "typeof_unqual",
+    // C++ adds these.
+    "and", "and_eq", "asm", "bitand", "bitor", "catch", "char8_t", "char16_t", "char32_t", "class", "co_await",
+    "co_return", "co_yield", "compl", "concept", "const_cast", "consteval", "constinit", "decltype", "delete",
+    "dynamic_cast", "explicit", "export", "friend", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+    "operator", "or", "or_eq", "private", "protected", "public", "reinterpret_cast", "requires", "static_cast",
+    "template", "this", "throw", "try", "typeid", "typename", "using", "virtual", "wchar_t", "xor", "xor_eq",
+    // The math functions a formula calls, and the constants of <math.h>.
+    "sin", "cos", "tan", "asin", "acos", "sqrt", "log10", "log", "INFINITY", "NAN", "MAXFLOAT",
+    "math_errhandling",
+};
+// Name prefixes of <math.h> constants (HUGE_VAL, M_PI, FP_NAN, MATH_ERRNO).
+const char* const kCKeptPrefixes[] = {"HUGE_VAL", "M_", "FP_", "MATH_"};
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The C standard keeps names beginning with "__" or "_" and a capital.
+bool ReservedInC(const std::string& name) {
+  return name.size() > 1 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+}
+
+bool KeptName(const std::string& name, ExportLanguage language, const std::string& function) {
+  if (name == function || StartsWith(name, "_fz_") || StartsWith(name, "fz_")) return true;
+  if (language == ExportLanguage::kPython)
+    return std::find(std::begin(kPythonKeptNames), std::end(kPythonKeptNames), name) != std::end(kPythonKeptNames);
+  if (ReservedInC(name)) return true;
+  for (const char* prefix : kCKeptPrefixes)
+    if (StartsWith(name, prefix)) return true;
+  return std::find(std::begin(kCKeptNames), std::end(kCKeptNames), name) != std::end(kCKeptNames);
+}
+
+// Calls `visit` with the index of each variable the tree reads.
+template <typename Visit>
+void ForEachVariable(const Element& n, const Visit& visit) {
+  switch (n.NodeClass()) {
+    case 0:
+      return;
+    case 1:
+      visit(static_cast<const ElVar&>(n).index);
+      return;
+    default:
+      break;
+  }
+  if (n.TypeCode() == kOpHolder || n.Arity() == 1) return ForEachVariable(Child(n), visit);
+  ForEachVariable(Left(n), visit);
+  ForEachVariable(Right(n), visit);
+}
+
+// Checks the names for `language` and that the tree reads no variable past
+// their end; on failure sets `error` (when not null) and returns false.
+bool NamesFit(const Element& root, const std::vector<std::string>& names, ExportLanguage language,
+              const std::string& function, std::string* error) {
+  std::string problem = ExportNameProblem(names, language, function);
+  if (problem.empty()) {
+    unsigned highest = 0;
+    bool any = false;
+    ForEachVariable(root, [&](unsigned index) {
+      highest = std::max(highest, index);
+      any = true;
+    });
+    if (any && highest >= names.size())
+      problem = Format(Tr("The formula reads variable %u, but only %u variable names were given").c_str(),
+                       highest + 1, static_cast<unsigned>(names.size()));
+  }
+  if (error) *error = problem;
+  return problem.empty();
+}
+
+Code WriteCode(const Element& n, const CodeStyle& style, const std::vector<std::string>& names) {
   switch (n.NodeClass()) {
     case 0:
       return CodeConstant(n.Evaluate(), style);
     case 1:
-      return {n.Label(), kAtomPriority};
+      return {names[static_cast<const ElVar&>(n).index], kAtomPriority};
     default:
       break;
   }
   const int op = n.TypeCode();
-  if (op == kOpHolder) return WriteCode(Child(n), style);
+  if (op == kOpHolder) return WriteCode(Child(n), style, names);
   if (op == kOpNeg) {
-    const Code c = WriteCode(Child(n), style);
+    const Code c = WriteCode(Child(n), style, names);
     return {"-" + (c.priority < kAtomPriority ? Group(c) : c.text), kUnaryPriority};
   }
-  if (n.Arity() == 1) return {std::string(style.functions[op]) + "(" + WriteCode(Child(n), style).text + ")", kAtomPriority};
-  const Code l = WriteCode(Left(n), style);
-  const Code r = WriteCode(Right(n), style);
+  if (n.Arity() == 1) return {std::string(style.functions[op]) + "(" + WriteCode(Child(n), style, names).text + ")", kAtomPriority};
+  const Code l = WriteCode(Left(n), style, names);
+  const Code r = WriteCode(Right(n), style, names);
   if (op == kOpPow) return {std::string(style.pow) + "(" + l.text + ", " + r.text + ")", kAtomPriority};
   // Plain Python numbers would raise ZeroDivisionError where the program gives
   // an infinity: a division of two constant operands goes through NumPy.
@@ -144,27 +230,47 @@ const char* LatexFunction(int op) {
   }
 }
 
-Code WriteLatex(const Element& n) {
+// Underscores escaped for LaTeX; names hold nothing else it treats specially.
+std::string LatexEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '_' ? std::string("\\_") : std::string(1, c);
+  return out;
+}
+
+// x, \mathit{len}, x_{1}, \mathit{len}_{2}, \mathit{max\_len}: the digits at
+// the end, after an optional "_", are a subscript.
+std::string LatexName(const std::string& name) {
+  std::string::size_type end = name.size();
+  while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+  std::string base = name.substr(0, end);
+  const std::string digits = name.substr(end);
+  if (!digits.empty() && base.size() > 1 && base.back() == '_') base.pop_back();
+  const bool letter = base.size() == 1 && base[0] != '_';
+  const std::string shown = letter ? base : "\\mathit{" + LatexEscaped(base) + "}";
+  return digits.empty() ? shown : shown + "_{" + digits + "}";
+}
+
+Code WriteLatex(const Element& n, const std::vector<std::string>& names) {
   switch (n.NodeClass()) {
     case 0:
       return LatexConstant(n.Evaluate());
     case 1:
-      return {n.Label(), kAtomPriority};
+      return {names[static_cast<const ElVar&>(n).index], kAtomPriority};
     default:
       break;
   }
   const int op = n.TypeCode();
-  if (op == kOpHolder) return WriteLatex(Child(n));
+  if (op == kOpHolder) return WriteLatex(Child(n), names);
   if (op == kOpNeg) {
-    const Code c = WriteLatex(Child(n));
+    const Code c = WriteLatex(Child(n), names);
     const bool bare = c.priority == kAtomPriority || c.priority == kPowPriority || c.priority == kFracPriority;
     return {"-" + (bare ? c.text : LatexGroup(c)), kUnaryPriority};
   }
-  if (op == kOpSqrt) return {"\\sqrt{" + WriteLatex(Child(n)).text + "}", kAtomPriority};
-  if (op == kOpExp) return {"e^{" + WriteLatex(Child(n)).text + "}", kPowPriority};
-  if (n.Arity() == 1) return {std::string(LatexFunction(op)) + "\\left(" + WriteLatex(Child(n)).text + "\\right)", kAtomPriority};
-  const Code l = WriteLatex(Left(n));
-  const Code r = WriteLatex(Right(n));
+  if (op == kOpSqrt) return {"\\sqrt{" + WriteLatex(Child(n), names).text + "}", kAtomPriority};
+  if (op == kOpExp) return {"e^{" + WriteLatex(Child(n), names).text + "}", kPowPriority};
+  if (n.Arity() == 1) return {std::string(LatexFunction(op)) + "\\left(" + WriteLatex(Child(n), names).text + "\\right)", kAtomPriority};
+  const Code l = WriteLatex(Left(n), names);
+  const Code r = WriteLatex(Right(n), names);
   if (op == kOpDiv) return {"\\frac{" + l.text + "}{" + r.text + "}", kFracPriority};
   if (op == kOpPow) return {(l.priority == kAtomPriority ? l.text : LatexGroup(l)) + "^{" + r.text + "}", kPowPriority};
   const int p = OperationTable[op].priority;
@@ -188,7 +294,32 @@ std::string ExactNumber(double value) {
   return ClassicNumber(value, 17);
 }
 
-std::string FormulaPython(const Element& root, const std::string& name) {
+std::string ExportNameProblem(const std::vector<std::string>& names, ExportLanguage language,
+                              const std::string& function) {
+  const std::string problem = VariableTable::NamesProblem(names);
+  if (!problem.empty() || language == ExportLanguage::kLatex) return problem;
+  for (const std::string& name : names)
+    if (KeptName(name, language, function))
+      return Format(Tr("The variable name \"%s\" cannot be used in %s code: the language or the written code "
+                       "needs it for itself").c_str(),
+                    name.c_str(), language == ExportLanguage::kPython ? "Python" : "C");
+  return std::string();
+}
+
+std::string FormulaPython(const Element& root, const std::string& name, const std::vector<std::string>& names,
+                          std::string* error) {
+  if (!NamesFit(root, names, ExportLanguage::kPython, name, error)) return std::string();
+  std::string arguments, prepare;
+  for (const std::string& n : names) arguments += (arguments.empty() ? "" : ", ") + n;
+  // One argument becomes an array; several are broadcast to one shape, which
+  // only repeats values, so every value is computed as for plain numbers.
+  if (names.size() == 1) {
+    prepare = "    " + names[0] + " = np.asarray(" + names[0] + ", dtype=float)\n";
+  } else {
+    prepare = "    " + arguments + " = np.broadcast_arrays(\n";
+    for (size_t i = 0; i < names.size(); ++i)
+      prepare += "        np.asarray(" + names[i] + ", dtype=float)" + (i + 1 < names.size() ? ",\n" : ")\n");
+  }
   return "import numpy as np\n"
          "\n"
          "\n"
@@ -211,14 +342,18 @@ std::string FormulaPython(const Element& root, const std::string& name) {
          "    return np.where(np.isfinite(v), np.exp(v), np.inf)\n"
          "\n"
          "\n"
-         "def " + name + "(x):\n"
-         "    x = np.asarray(x, dtype=float)\n"
+         "def " + name + "(" + arguments + "):\n" +
+         prepare +
          "    with np.errstate(all=\"ignore\"):\n"
-         "        y = " + WriteCode(root, kPython).text + "\n"
-         "    return np.broadcast_to(np.asarray(y, dtype=float), x.shape).copy()\n";
+         "        _fz_y = " + WriteCode(root, kPython, names).text + "\n"
+         "    return np.broadcast_to(np.asarray(_fz_y, dtype=float), " + names[0] + ".shape).copy()\n";
 }
 
-std::string FormulaC(const Element& root, const std::string& name) {
+std::string FormulaC(const Element& root, const std::string& name, const std::vector<std::string>& names,
+                     std::string* error) {
+  if (!NamesFit(root, names, ExportLanguage::kC, name, error)) return std::string();
+  std::string arguments;
+  for (const std::string& n : names) arguments += (arguments.empty() ? "double " : ", double ") + n;
   return "#include <math.h>\n"
          "\n"
          "/* a^b; negative infinity when an operand is not finite. */\n"
@@ -228,7 +363,12 @@ std::string FormulaC(const Element& root, const std::string& name) {
          "/* e^v; positive infinity when the argument is not finite. */\n"
          "static inline double fz_exp(double v) { return isfinite(v) ? exp(v) : HUGE_VAL; }\n"
          "\n"
-         "double " + name + "(double x) { return " + WriteCode(root, kC).text + "; }\n";
+         "double " + name + "(" + arguments + ") { return " + WriteCode(root, kC, names).text + "; }\n";
 }
 
-std::string FormulaLatex(const Element& root) { return WriteLatex(root).text; }
+std::string FormulaLatex(const Element& root, const std::vector<std::string>& names, std::string* error) {
+  if (!NamesFit(root, names, ExportLanguage::kLatex, std::string(), error)) return std::string();
+  std::vector<std::string> shown;
+  for (const std::string& name : names) shown.push_back(LatexName(name));
+  return WriteLatex(root, shown).text;
+}

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "expr/Compiler.h"
 #include "support/CaptureReporter.h"
@@ -57,8 +59,8 @@ const ErrorCase kErrors[] = {
     {".", 1, 0},
     {"2*.", 1, 2},
     {"1e", 3, 1},
-    {"0x1", 18, 1},
-    {"x2", 18, 1},  // x, then the number 2  // 0, then the variable x: hexadecimal is not read
+    {"0x1", 18, 1},  // 0, then the variable x: hexadecimal is not read
+    {"x2", 18, 1},   // x, then the number 2
     {"abcdefghijklmnopqrstuvwxyzabcde", 2, 0},  // 31 letters
     {"x+\xc3\xa4", 4, 2},                       // a letter outside ASCII
     {"\xff", 4, 0},
@@ -165,6 +167,72 @@ TEST(Compiler, DoesNotReadDigitGrouping) {
   EXPECT_EQ(compiler.errorCode, 6);
   EXPECT_EQ(compiler.errorPosition, 1);
   EXPECT_NE(compiler.Compile("1234.5", t), nullptr);
+}
+
+TEST(Compiler, ReadsANameWithDigitsOnlyWhenItNamesAVariable) {
+  const std::vector<std::string> xs{"x1", "x2", "x3"}, ab{"a", "b"}, x{"x"};
+  const std::string v30 = "v" + std::string(29, '7');  // the longest name, digits to its end
+  // Variable i holds i + 2 (2, 3, 4, ...); `code` 0 means the text compiles
+  // to `value`, otherwise the compiler stops with `code` at `position`.
+  const struct {
+    std::vector<std::string> names;
+    std::string text;
+    double value;
+    int code;
+    int position;
+  } cases[] = {
+      {xs, "x1*x2+x3", 2 * 3 + 4, 0, 0},
+      {xs, "x3^x1-sin(x2)", 16 - std::sin(3.0), 0, 0},
+      {xs, "x12", 0, 3, 0},     // no such variable, and "x" is none either
+      {xs, "2*x12", 0, 3, 2},
+      {xs, "x1x2", 0, 3, 0},
+      {xs, "x", 0, 3, 0},
+      {xs, "x1 x2", 0, 4, 2},
+      {xs, "x1(x2)", 0, 18, 2},
+      {ab, "a^2+b", 4 + 3, 0, 0},
+      {ab, "a2+b", 0, 18, 1},   // a, then the number 2
+      {{"len_2", "a"}, "len_2+a", 2 + 3, 0, 0},
+      {{"len_2", "a"}, "len_2a", 0, 3, 0},
+      {{"x", "x1"}, "x1-x", 3 - 2, 0, 0},
+      {{"x", "x1"}, "x1e2", 0, 18, 1},  // x, then the number 1e2
+      // Letter names read as they always did: a function name is a function.
+      {{"sinx"}, "sinx*2", 2 * 2, 0, 0},
+      {{"sin1", "x1"}, "sin(x1)+sin1", std::sin(3.0) + 2, 0, 0},
+      {{"sin1", "x1"}, "sin1(x1)", 0, 18, 4},
+      {{"inf1"}, "inf1", 2, 0, 0},
+      {x, "inf1", 0, 18, 3},
+      {{v30}, v30 + "/2", 1, 0, 0},
+      {{v30}, v30 + "7", 0, 3, 0},  // one character too long to be a name
+      // Over the table {x}, everything reads exactly as before.
+      {x, "x1", 0, 18, 1},
+      {x, "xx", 0, 3, 0},
+      {x, "x_1", 0, 3, 0},
+      {x, "x2*x", 0, 18, 1},
+      {x, "2x", 0, 18, 1},
+      {x, "x 1", 0, 4, 1},
+      {x, "sin1(x)", 0, 12, 0},
+      {x, "sinx", 0, 3, 0},
+      {x, "x*3", 2 * 3, 0, 0},
+  };
+  Compiler compiler;
+  for (const auto& c : cases) {
+    VariableTable t;
+    t.SetNames(c.names);
+    for (size_t i = 0; i < t.size(); ++i) t[i].value = static_cast<double>(i) + 2;
+    auto tree = compiler.Compile(c.text, t);
+    EXPECT_EQ(compiler.errorCode, c.code) << c.text << ": " << Compiler::ErrorText(compiler.errorCode);
+    EXPECT_EQ(compiler.errorPosition, c.position) << c.text;
+    if (c.code != 0) {
+      EXPECT_EQ(tree, nullptr) << c.text;
+      continue;
+    }
+    ASSERT_NE(tree, nullptr) << c.text;
+    EXPECT_DOUBLE_EQ(tree->Evaluate(), c.value) << c.text;
+    // The printed formula reads back as the same formula.
+    auto again = compiler.Compile(tree->Text(), t);
+    ASSERT_NE(again, nullptr) << c.text << " -> " << tree->Text();
+    EXPECT_EQ(again->Text(), tree->Text());
+  }
 }
 
 TEST(Compiler, ErrorTextsComeFromTheCatalog) {
