@@ -48,6 +48,7 @@ std::string CliArgs::Nearest(const std::string& word, const std::vector<std::str
 bool CliArgs::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& spec,
                     std::string& error) {
   values_.clear();
+  all_.clear();
   positional_.clear();
   auto find = [&](const std::string& name) -> const OptionSpec* {
     for (const OptionSpec& s : spec)
@@ -87,15 +88,22 @@ bool CliArgs::Parse(const std::vector<std::string>& args, const std::vector<Opti
       values_[name] = std::string();
     } else if (equals != std::string::npos) {
       values_[name] = arg.substr(equals + 1);
+      all_[name].push_back(values_[name]);
     } else if (i + 1 < args.size() && !(LooksLikeOption(args[i + 1]) &&
                                         find(args[i + 1].substr(0, args[i + 1].find('='))))) {
       values_[name] = args[++i];  // anything but another of the verb's options
+      all_[name].push_back(values_[name]);
     } else {
       error = "option " + name + " needs a value";
       return false;
     }
   }
   return true;
+}
+
+std::vector<std::string> CliArgs::Values(const std::string& name) const {
+  auto it = all_.find(name);
+  return it == all_.end() ? std::vector<std::string>() : it->second;
 }
 
 std::string CliArgs::Value(const std::string& name, const std::string& fallback) const {

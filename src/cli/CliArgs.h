@@ -26,6 +26,8 @@ class CliArgs {
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
   /// The option's value, or `fallback` when it was not given.
   std::string Value(const std::string& name, const std::string& fallback = std::string()) const;
+  /// Every value a repeatable option was given, in order (Value gives the last).
+  std::vector<std::string> Values(const std::string& name) const;
   const std::vector<std::string>& Positional() const { return positional_; }
 
   /// The name among `names` nearest to `word` (a few letters added, dropped
@@ -34,5 +36,6 @@ class CliArgs {
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> all_;
   std::vector<std::string> positional_;
 };

@@ -86,6 +86,13 @@ std::string FitToWidth(const std::string& line, std::size_t columns) {
   return line.substr(0, starts[columns - 3]) + "...";
 }
 
+nlohmann::json VariablesJson(const VariableTable& table) {
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    list.push_back({{"name", table[i].name}, {"min", JsonNumber(table[i].min)}, {"max", JsonNumber(table[i].max)}});
+  return list;
+}
+
 void PrintJson(const nlohmann::json& object) { std::cout << object.dump() << '\n'; }
 
 void ReportFailure(const std::string& message, bool json) {

@@ -50,6 +50,9 @@ nlohmann::json JsonNumber(double value);
 
 class ElHolder;
 class VariableTable;
+
+/// [{"name", "min", "max"}, ...] of every variable.
+nlohmann::json VariablesJson(const VariableTable& table);
 class CliArgs;
 
 /// Compiles a formula; on failure reports it as the program does (the message,

@@ -93,15 +93,25 @@ int RunExport(const CliArgs& args, bool json) {
   const std::string what = (chosen.entry ? "result #" + std::to_string(chosen.entry->id) : std::string("pending variant")) +
                            ", fitness " + FitnessPercent(v.GetFitness()) + ", all-point score " +
                            FitnessPercent(v.GetAllScore());
-  std::string code;
+  // The formula's variables by their names; a name the language cannot take is refused.
+  const std::vector<std::string> names = doc.variables.Names();
+  std::string code, error;
   if (format == "text")
     code = v.Text() + "\n";
   else if (format == "latex")
-    code = FormulaLatex(v) + "\n";
+    code = FormulaLatex(v, names, &error) + "\n";
   else if (format == "python")
-    code = "# y = " + v.Text() + "\n# " + what + "\n# " + kLastBits + "\n" + FormulaPython(v, "f");
+    code = FormulaPython(v, "f", names, &error);
   else
-    code = "/* y = " + v.Text() + "\n   " + what + "\n   " + kLastBits + " */\n" + FormulaC(v, "formula");
+    code = FormulaC(v, "formula", names, &error);
+  if (!error.empty()) {
+    ReportFailure(error, json);
+    return kExitFailure;
+  }
+  if (format == "python")
+    code = "# y = " + v.Text() + "\n# " + what + "\n# " + kLastBits + "\n" + code;
+  else if (format == "c")
+    code = "/* y = " + v.Text() + "\n   " + what + "\n   " + kLastBits + " */\n" + code;
   if (json) {
     nlohmann::json j = BestJson(chosen);
     j["format"] = format;

@@ -8,13 +8,14 @@
 #include <sstream>
 
 #include "cli/CliOutput.h"
+#include "cli/VariableOptions.h"
 #include "cli/Verbs.h"
 #include "expr/Compiler.h"
 #include "expr/NumberFormat.h"
 
 namespace {
 
-// The program's one variable.
+// The variables of the formulas: x, or those of --vars or --project.
 VariableTable& Variables() {
   static VariableTable table("x");
   return table;
@@ -22,6 +23,7 @@ VariableTable& Variables() {
 
 int RunText(const CliArgs& args, bool json, bool markup) {
   if (args.Positional().size() != 1) return kExitUsage;
+  if (const int status = ReadVariableOptions(args, Variables(), json); status != kExitOk) return status;
   auto tree = CompileOrReport(args.Positional()[0], Variables(), json);
   if (!tree) return kExitFailure;
   if (json)
@@ -31,20 +33,59 @@ int RunText(const CliArgs& args, bool json, bool markup) {
   return kExitOk;
 }
 
+// The points of eval: numbers (x of a formula in x alone), or NAME=VALUE for
+// every variable, the k-th value of each variable making point k.
+bool ReadPoints(const std::vector<std::string>& args, const VariableTable& vars, std::vector<std::vector<double>>& points,
+                bool json) {
+  std::vector<std::vector<double>> values(vars.size());
+  for (const std::string& arg : args) {
+    const std::size_t equals = arg.find('=');
+    if (equals == std::string::npos) {
+      if (vars.size() != 1) {
+        UsageError("'" + arg + "': give each point's values as NAME=VALUE for " + NameList(vars), json);
+        return false;
+      }
+      double x;
+      if (!NumberArgument("", arg, x, json)) return false;
+      values[0].push_back(x);
+      continue;
+    }
+    const int index = vars.Find(arg.substr(0, equals));
+    if (index < 0) {
+      UsageError("'" + arg + "': there is no variable " + arg.substr(0, equals) + " (the variables are: " +
+                     NameList(vars) + ")",
+                 json);
+      return false;
+    }
+    double v;
+    if (!NumberArgument(arg.substr(0, equals + 1), arg.substr(equals + 1), v, json)) return false;
+    values[static_cast<std::size_t>(index)].push_back(v);
+  }
+  for (std::size_t i = 0; i < vars.size(); ++i)
+    if (values[i].size() != values[0].size()) {
+      UsageError("every variable needs a value at each point (" + vars[0].name + " has " +
+                     std::to_string(values[0].size()) + ", " + vars[i].name + " " + std::to_string(values[i].size()) +
+                     ")",
+                 json);
+      return false;
+    }
+  points.assign(values[0].size(), std::vector<double>(vars.size()));
+  for (std::size_t p = 0; p < points.size(); ++p)
+    for (std::size_t i = 0; i < vars.size(); ++i) points[p][i] = values[i][p];
+  return true;
+}
+
 int RunEval(const CliArgs& args, bool json) {
   const auto& pos = args.Positional();
   if (pos.size() < 2) return kExitUsage;
-  std::vector<double> xs;
-  for (size_t i = 1; i < pos.size(); ++i) {
-    double x;
-    if (!NumberArgument("", pos[i], x, json)) return kExitUsage;
-    xs.push_back(x);
-  }
+  if (const int status = ReadVariableOptions(args, Variables(), json); status != kExitOk) return status;
+  std::vector<std::vector<double>> points;
+  if (!ReadPoints(std::vector<std::string>(pos.begin() + 1, pos.end()), Variables(), points, json)) return kExitUsage;
   auto tree = CompileOrReport(pos[0], Variables(), json);
   if (!tree) return kExitFailure;
   nlohmann::json values = nlohmann::json::array();
-  for (double x : xs) {
-    Variables()[0].value = x;
+  for (const std::vector<double>& point : points) {
+    for (std::size_t i = 0; i < point.size(); ++i) Variables()[i].value = point[i];
     const double y = tree->Evaluate();
     if (json)
       values.push_back(JsonNumber(y));
@@ -57,6 +98,7 @@ int RunEval(const CliArgs& args, bool json) {
 
 int RunEncode(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
+  if (const int status = ReadVariableOptions(args, Variables(), json); status != kExitOk) return status;
   auto tree = CompileOrReport(args.Positional()[0], Variables(), json);
   if (!tree) return kExitFailure;
   std::ostringstream bytes;
@@ -106,6 +148,7 @@ bool ParseHex(const std::string& text, std::string& bytes, std::string& bad) {
 int RunDecode(const CliArgs& args, bool json) {
   const auto& pos = args.Positional();
   if (pos.empty()) return kExitUsage;
+  if (const int status = ReadVariableOptions(args, Variables(), json); status != kExitOk) return status;
   std::string text;
   if (pos.size() == 1 && pos[0] == "-") {
     text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -142,13 +185,16 @@ int RunDecode(const CliArgs& args, bool json) {
 
 std::vector<Verb> ExpressionVerbs() {
   return {
-      {"text", "EXPR", "print the formula's text as the program writes it", {},
-       [](const CliArgs& a, bool j) { return RunText(a, j, false); }},
-      {"markup", "EXPR", "print the formula's markup", {},
+      {"text", "EXPR [--vars A,B,... | --project FILE.flx]", "print the formula's text as the program writes it",
+       VariableOptionSpecs(), [](const CliArgs& a, bool j) { return RunText(a, j, false); }},
+      {"markup", "EXPR [--vars A,B,... | --project FILE.flx]", "print the formula's markup", VariableOptionSpecs(),
        [](const CliArgs& a, bool j) { return RunText(a, j, true); }},
-      {"eval", "EXPR X [X ...]", "print the formula's value at each x", {}, RunEval},
-      {"encode", "EXPR", "print the formula's binary encoding as hexadecimal bytes", {}, RunEncode},
-      {"decode", "HEX... | -", "read an encoded tree (arguments or standard input) and print its text", {},
-       RunDecode},
+      {"eval", "EXPR X [X ...] | EXPR [--vars A,B,... | --project FILE.flx] A=V B=V ...",
+       "print the formula's value at each x, or at each point of NAME=VALUE of every variable",
+       VariableOptionSpecs(), RunEval},
+      {"encode", "EXPR [--vars A,B,... | --project FILE.flx]",
+       "print the formula's binary encoding as hexadecimal bytes", VariableOptionSpecs(), RunEncode},
+      {"decode", "HEX... | - [--vars A,B,... | --project FILE.flx]",
+       "read an encoded tree (arguments or standard input) and print its text", VariableOptionSpecs(), RunDecode},
   };
 }

@@ -2,6 +2,9 @@
 // The goal options that several verbs share:
 //   --expr TEXT --min A --max B --count N   an expression sampled on [A, B]
 //   --points FILE [--columns X,Y] [--count N]  a points text file
+//   --points FILE [--columns A,B,...:Y]        a table of several inputs (also
+//                                              a file of more than two numeric
+//                                              columns without --columns)
 //   --apcf K                                additional points per goal interval
 
 #include <vector>

@@ -84,12 +84,42 @@ void PrintStats(const char* title, const PeriodStats& s) {
             << s.improvements << ", rangecheck errors " << s.rangecheckErrors << '\n';
 }
 
+nlohmann::json NumbersJson(const std::vector<double>& values) {
+  nlohmann::json a = nlohmann::json::array();
+  for (double v : values) a.push_back(JsonNumber(v));
+  return a;
+}
+
+// A table goal: its size and names, and with `rows` every row.
+nlohmann::json TableJson(const GoalTable& t, bool rows) {
+  nlohmann::json out = {{"names", t.names}, {"yName", t.yName}, {"rows", t.Rows()}};
+  if (rows) {
+    nlohmann::json columns = nlohmann::json::object();
+    for (std::size_t c = 0; c < t.columns.size(); ++c) columns[t.names[c]] = NumbersJson(t.columns[c]);
+    out["columns"] = columns;
+    out["y"] = NumbersJson(t.y);
+  }
+  return out;
+}
+
+void PrintTable(const GoalTable& t, bool rows) {
+  std::cout << "goal table: " << t.Rows() << " row(s) of " << t.names.size() << " inputs and " << t.yName << '\n';
+  if (!rows) return;
+  for (const std::string& name : t.names) std::cout << name << '\t';
+  std::cout << t.yName << '\n';
+  for (std::size_t r = 0; r < t.Rows(); ++r) {
+    for (const std::vector<double>& column : t.columns) std::cout << FormatNumber(column[r]) << '\t';
+    std::cout << FormatNumber(t.y[r]) << '\n';
+  }
+}
+
 int RunDump(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
   Document doc;
   if (!Load(args.Positional()[0], doc, json)) return kExitFailure;
   const SynthesisParams& p = doc.params;
   const GoalSettings& g = doc.goal.settings;
+  const bool rows = args.Has("--rows");
   if (json) {
     nlohmann::json results = nlohmann::json::array();
     for (ResultEntry* e = doc.results.Head(); e; e = e->next) results.push_back(ResultJson(*e));
@@ -126,8 +156,10 @@ int RunDump(const CliArgs& args, bool json) {
                  {"minX", JsonNumber(g.minX)},
                  {"maxX", JsonNumber(g.maxX)},
                  {"expression", g.expression},
-                 {"points", points}}},
-               {"view", {{"sortByFitness", doc.view.sortByFitness}, {"followBest", doc.view.followBest}}}});
+                 {"points", points},
+                 {"table", doc.goal.IsTable() ? TableJson(doc.goal.Table(), rows) : nlohmann::json()}}},
+               {"view", {{"sortByFitness", doc.view.sortByFitness}, {"followBest", doc.view.followBest}}},
+               {"variables", VariablesJson(doc.variables)}});
     return kExitOk;
   }
   std::cout << "version: " << (doc.version >> 4) << '.' << (doc.version & 0xf) << '\n';
@@ -144,11 +176,19 @@ int RunDump(const CliArgs& args, bool json) {
               << (p.fitConstants ? "on" : "off") << "; at most " << p.maxElements << " elements";
   std::cout << '\n';
   std::cout << "goal: " << (doc.goal.goalBuilt ? "built" : "not built") << ", ";
-  if (g.expressionSource)
+  if (doc.goal.IsTable()) {
+    std::cout << "a table of " << doc.goal.Table().Rows() << " rows\n";
+    PrintTable(doc.goal.Table(), rows);
+  } else if (g.expressionSource)
     std::cout << "expression " << g.expression << " on [" << FormatNumber(g.minX) << "; " << FormatNumber(g.maxX) << "]";
   else
     std::cout << doc.goal.gridPoints.size() << " grid point(s)";
-  std::cout << ", points count " << g.pointsCount << ", APCF " << g.apcf << '\n';
+  if (!doc.goal.IsTable()) std::cout << ", points count " << g.pointsCount << ", APCF " << g.apcf << '\n';
+  std::cout << "variables:";
+  for (std::size_t i = 0; i < doc.variables.size(); ++i)
+    std::cout << (i ? ", " : " ") << doc.variables[i].name << " [" << FormatNumber(doc.variables[i].min) << "; "
+              << FormatNumber(doc.variables[i].max) << "]";
+  std::cout << '\n';
   std::cout << "results (" << doc.results.Count() << ", next id " << doc.results.nextId << "):\n";
   for (ResultEntry* e = doc.results.Head(); e; e = e->next)
     std::cout << "  #" << e->id << (e->currentPeriod ? " current " : " previous ") << Percent(e->variant->GetFitness())
@@ -177,8 +217,10 @@ int RunAdd(const CliArgs& args, bool json) {
   // Refused as the window refuses it: with the rangecheck on, such a result
   // would score 0 as soon as the project is read again.
   if (!TypedVariantRangeOk(doc, *tree)) {
-    ReportFailure(Tr("Expression may be infinite or indefinite between Min X and Max X\n"
-                     "(Ensure Distinctness of Results is on)"),
+    ReportFailure(doc.goal.IsTable() ? Tr("Expression may be infinite or indefinite over the ranges of the variables\n"
+                                          "(Ensure Distinctness of Results is on)")
+                                     : Tr("Expression may be infinite or indefinite between Min X and Max X\n"
+                                          "(Ensure Distinctness of Results is on)"),
                   json);
     return kExitFailure;
   }
@@ -207,8 +249,10 @@ std::vector<Verb> ProjectVerbs() {
   return {
       {"new", "FILE.flx <goal options> [parameter options] [--force]", "create a project with that goal",
        NewOptions(), RunNew},
-      {"dump", "FILE.flx", "print a summary of a project: parameters, goal, results, pending variants, statistics",
-       {}, RunDump},
+      {"dump", "FILE.flx [--rows]",
+       "print a summary of a project: parameters, goal, variables, results, pending variants, statistics; --rows "
+       "prints every row of a table goal",
+       {{"--rows", false}}, RunDump},
       {"add", "FILE.flx EXPR", "add a typed formula to a project as a result and save it", {}, RunAdd},
   };
 }

@@ -17,7 +17,10 @@ const char kGoalParagraph[] =
     "numbers in pairs, or rows of columns separated by white space, ';' or ',',\n"
     "with '#' comments and a header line; --columns takes x and y from the columns\n"
     "numbered X and Y from 1, or named so in the header), and --apcf K (additional\n"
-    "points per goal interval, default 0).\n";
+    "points per goal interval, default 0). --points FILE --columns A,B,...:Y reads a\n"
+    "table: formulas in the input columns A, B, ... (named after the header, or\n"
+    "x1, x2, ...) for the output column Y; without --columns, a file of more than\n"
+    "two numeric columns is such a table, its last numeric column the output.\n";
 
 /// The parameter options, one line each; a verb's help shows the lines of
 /// the options it takes.

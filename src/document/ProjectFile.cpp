@@ -46,6 +46,10 @@ class DocumentLocks {
 }  // namespace
 
 bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks) {
+  if (doc.goal.IsTable()) {
+    LogError(Tr("A goal of several input columns cannot be saved yet"));
+    return false;
+  }
   // A classic project is written exactly as earlier versions wrote it.
   const bool methodSection = doc.params.searchMethod != SynthesisParams::kSearchClassic;
   if (!bin::Put(out, methodSection ? kProjectVersionMethod : kProjectVersion)) return false;

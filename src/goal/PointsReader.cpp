@@ -214,6 +214,8 @@ struct PointsReader::Scan {
   bool semicolon = false, comma = false;  ///< in the lines after the header
   bool oneFieldEach = true;               ///< every such line one field for white space
   int commaFields = -1;                   ///< fields for ",", the same in every line; 0 when not
+  int spaceFields = -1;                   ///< fields for white space, the same in every line; 0 when not
+  int rows = 0;                           ///< lines after the header that are not blank or comments
 };
 
 PointsReader::PointsReader(NumberStyle regional)
@@ -243,6 +245,7 @@ bool PointsReader::ChooseColumns(const std::string& spec, std::string& error) {
   xSpec_ = x;
   ySpec_ = y;
   columnsChosen_ = true;
+  inputSpecs_.clear();
   return true;
 }
 
@@ -250,10 +253,102 @@ void PointsReader::ChooseColumns(int x, int y) {
   xSpec_ = std::to_string(x + 1);
   ySpec_ = std::to_string(y + 1);
   columnsChosen_ = true;
+  inputSpecs_.clear();
+}
+
+bool PointsReader::ChooseTable(const std::string& spec, std::string& error) {
+  const std::string usage =
+      Format(Tr("'%s' does not name the columns of a table (A,B,...:Y: the inputs, a colon and the output, as "
+                "numbers from 1 or names from the header)").c_str(),
+             spec.c_str());
+  const size_t colon = spec.find(':');
+  if (colon == std::string::npos || spec.find(':', colon + 1) != std::string::npos) {
+    error = usage;
+    return false;
+  }
+  std::vector<std::string> inputs;
+  std::string_view rest = std::string_view(spec).substr(0, colon);
+  for (;;) {
+    const size_t comma = rest.find(',');
+    inputs.emplace_back(Trim(rest.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  const std::string output(Trim(std::string_view(spec).substr(colon + 1)));
+  bool empty = output.empty();
+  for (const std::string& s : inputs) empty = empty || s.empty();
+  if (empty) {
+    error = usage;
+    return false;
+  }
+  if (inputs.size() > VariableTable::kMaxVariables) {
+    error = Format(Tr("A goal has from 1 to %d input variables").c_str(), static_cast<int>(VariableTable::kMaxVariables));
+    return false;
+  }
+  inputs.push_back(output);
+  for (const std::string& s : inputs) {
+    const bool number = s.find_first_not_of("0123456789") == std::string::npos;
+    if (number && (s.size() > 6 || std::stoi(s) < 1)) {
+      error = Format(Tr("There is no column %s; columns are numbered from 1").c_str(), s.c_str());
+      return false;
+    }
+  }
+  inputs.pop_back();
+  if (inputs.size() == 1) {
+    // One input is the points reading of X,Y.
+    xSpec_ = inputs[0];
+    ySpec_ = output;
+    columnsChosen_ = true;
+    inputSpecs_.clear();
+    return true;
+  }
+  inputSpecs_ = std::move(inputs);
+  outputSpec_ = output;
+  columnsChosen_ = false;
+  return true;
+}
+
+void PointsReader::ChooseTable(const std::vector<int>& inputs, int output) {
+  inputSpecs_.clear();
+  for (int column : inputs) inputSpecs_.push_back(std::to_string(column + 1));
+  outputSpec_ = std::to_string(output + 1);
+  columnsChosen_ = false;
+}
+
+std::vector<std::string> PointsReader::TableNames(const std::vector<std::string>& raw) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    std::string name;
+    for (char c : raw[i]) {
+      const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+      if (word)
+        name += c;
+      else if (!name.empty() && name.back() != '_')
+        name += '_';
+    }
+    while (name.size() > 1 && name.back() == '_') name.pop_back();
+    if (name.empty() || name == "_") name = "x" + std::to_string(i + 1);
+    if (name[0] >= '0' && name[0] <= '9') name.insert(name.begin(), '_');
+    if (name.size() > VariableTable::kMaxNameLength) name.resize(VariableTable::kMaxNameLength);
+    if (!VariableTable::NameProblem(name).empty()) {
+      // A function name, inf or ind.
+      if (name.size() == VariableTable::kMaxNameLength) name.pop_back();
+      name += '_';
+    }
+    // A repeated name is numbered; the number may repeat another name, so look again.
+    const std::string base = name;
+    for (int k = 2; std::find(names.begin(), names.end(), name) != names.end(); ++k) {
+      const std::string suffix = "_" + std::to_string(k);
+      name = base.substr(0, std::min(base.size(), VariableTable::kMaxNameLength - suffix.size())) + suffix;
+    }
+    names.push_back(name);
+  }
+  return names;
 }
 
 bool PointsReader::Fail(int line, const std::string& message, int reached) {
   points_.clear();
+  table_ = GoalTable();
   errorLine_ = reached >= 0 ? reached : line;
   error_ = line > 0 ? Format("%s:%d: %s", name_.c_str(), line, message.c_str())
                     : Format("%s: %s", name_.c_str(), message.c_str());
@@ -262,6 +357,8 @@ bool PointsReader::Fail(int line, const std::string& message, int reached) {
 
 bool PointsReader::ReadFile(const std::string& path) {
   points_.clear();
+  table_ = GoalTable();
+  isTable_ = false;
   text_.clear();
   name_ = path;
   InputFile in;
@@ -341,6 +438,11 @@ PointsReader::Scan PointsReader::ScanText() const {
     int fields = 0;
     SplitFields(content, ' ', [&](std::string_view) { ++fields; });
     scan.oneFieldEach = scan.oneFieldEach && fields == 1;
+    ++scan.rows;
+    if (scan.spaceFields == -1)
+      scan.spaceFields = fields;
+    else if (scan.spaceFields != fields)
+      scan.spaceFields = 0;
     fields = 0;
     SplitFields(content, ',', [&](std::string_view) { ++fields; });
     if (scan.commaFields == -1)
@@ -357,14 +459,19 @@ const NumberStyle& PointsReader::StyleOf(Style style) const {
 
 bool PointsReader::ReadAgain() {
   points_.clear();
+  table_ = GoalTable();
+  isTable_ = false;
   error_.clear();
   repeatedX_ = 0;
   const Scan scan = ScanText();
   headerLine_ = scan.header.empty() ? 0 : scan.firstData;
   commentLines_ = scan.commentLines;
 
-  // The splits to try, the likeliest first.
-  const bool plain = scan.header.empty() && !scan.anyComment && !columnsChosen_;
+  // The splits to try, the likeliest first. Rows of more than two columns
+  // that may be a table are not numbers in pairs, unless nothing else reads.
+  const bool maybeTable =
+      TableChosen() || (tableAllowed_ && !columnsChosen_ && scan.spaceFields > 2 && scan.rows > 1);
+  const bool plain = scan.header.empty() && !scan.anyComment && !columnsChosen_ && !maybeTable;
   const Split spaces = plain ? Split::Pairs : Split::WhiteSpace;
   std::vector<Split> splits;
   if (scan.semicolon) {
@@ -381,7 +488,8 @@ bool PointsReader::ReadAgain() {
     splits = {spaces};
   }
   // Numbers in pairs with comments between them.
-  if (!plain && scan.header.empty() && !columnsChosen_ && !scan.semicolon) splits.push_back(Split::Pairs);
+  if (!plain && scan.header.empty() && !columnsChosen_ && !TableChosen() && !scan.semicolon)
+    splits.push_back(Split::Pairs);
 
   // The first reading that reads the whole file wins; when none does, the
   // one that got furthest tells what is wrong.
@@ -396,7 +504,8 @@ bool PointsReader::ReadAgain() {
       const bool ok = split == Split::Pairs ? ParsePairs(StyleOf(style)) : ParseRows(scan, split, StyleOf(style));
       if (ok) {
         reading_ = {split, style};
-        CountRepeatedX();
+        isTable_ = split != Split::Pairs && readingTable_;
+        if (!isTable_) CountRepeatedX();
         return true;
       }
       const int line = errorLine_;
@@ -408,6 +517,7 @@ bool PointsReader::ReadAgain() {
   }
   error_ = bestError;
   points_.clear();
+  table_ = GoalTable();
   return false;
 }
 
@@ -474,6 +584,36 @@ bool PointsReader::ResolveColumns(const Scan& scan, char separator, int row,
   if (static_cast<int>(names.size()) == columnCount_ && !anyNumber) names_ = std::move(names);
   xColumn_ = 0;
   yColumn_ = 1;
+  if (readingTable_) {
+    inputColumns_.clear();
+    if (TableChosen()) {
+      for (const std::string& spec : inputSpecs_) {
+        int column = 0;
+        if (!ResolveSpec(spec, row, column)) return false;
+        inputColumns_.push_back(column);
+      }
+      if (!ResolveSpec(outputSpec_, row, outputColumn_)) return false;
+    } else {
+      for (size_t i = 0; i < fields.size(); ++i)
+        if (IsNumber(fields[i], style)) inputColumns_.push_back(static_cast<int>(i));
+      outputColumn_ = inputColumns_.back();
+      inputColumns_.pop_back();
+    }
+    std::vector<int> all = inputColumns_;
+    all.push_back(outputColumn_);
+    std::sort(all.begin(), all.end());
+    const auto twice = std::adjacent_find(all.begin(), all.end());
+    if (twice != all.end())
+      return Fail(0, Format(Tr("column %d is chosen twice").c_str(), *twice + 1), row);
+    std::vector<std::string> raw;
+    for (int column : inputColumns_) raw.push_back(names_.empty() ? std::string() : names_[static_cast<size_t>(column)]);
+    table_.names = TableNames(raw);
+    table_.columns.assign(inputColumns_.size(), std::vector<double>());
+    table_.yName = names_.empty() || names_[static_cast<size_t>(outputColumn_)].empty()
+                       ? std::string("y")
+                       : names_[static_cast<size_t>(outputColumn_)];
+    return true;
+  }
   if (!columnsChosen_) {
     // The first two columns that hold numbers (a first column of labels is skipped).
     std::vector<int> numeric;
@@ -485,47 +625,44 @@ bool PointsReader::ResolveColumns(const Scan& scan, char separator, int row,
     }
     return true;
   }
-  int* targets[] = {&xColumn_, &yColumn_};
-  const std::string* specs[] = {&xSpec_, &ySpec_};
-  for (int k = 0; k < 2; ++k) {
-    const std::string& spec = *specs[k];
-    if (spec.find_first_not_of("0123456789") == std::string::npos) {
-      const int column = std::stoi(spec);
-      if (column > columnCount_)
-        return Fail(0, Format(Tr("there is no column %d: the file has %d columns").c_str(), column, columnCount_),
-                    row);
-      *targets[k] = column - 1;
-      continue;
-    }
-    auto same = [&](const std::string& name, bool exact) {
-      if (exact) return name == spec;
-      return name.size() == spec.size() && std::equal(name.begin(), name.end(), spec.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-             });
-    };
-    auto found = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return same(n, true); });
-    if (found == names_.end())
-      found = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return same(n, false); });
-    if (found != names_.end()) {
-      *targets[k] = static_cast<int>(found - names_.begin());
-      continue;
-    }
-    if (names_.empty())
-      return Fail(0, Format(Tr("there is no column named '%s': no header names the columns").c_str(), spec.c_str()),
-                  row);
-    std::string list;
-    for (const std::string& n : names_) list += (list.empty() ? "" : ", ") + n;
-    return Fail(0,
-                Format(Tr("there is no column named '%s' (the columns are: %s)").c_str(), spec.c_str(), list.c_str()),
-                row);
+  return ResolveSpec(xSpec_, row, xColumn_) && ResolveSpec(ySpec_, row, yColumn_);
+}
+
+bool PointsReader::ResolveSpec(const std::string& spec, int row, int& column) {
+  if (spec.find_first_not_of("0123456789") == std::string::npos) {
+    const int number = std::stoi(spec);
+    if (number > columnCount_)
+      return Fail(0, Format(Tr("there is no column %d: the file has %d columns").c_str(), number, columnCount_), row);
+    column = number - 1;
+    return true;
   }
-  return true;
+  auto same = [&](const std::string& name, bool exact) {
+    if (exact) return name == spec;
+    return name.size() == spec.size() && std::equal(name.begin(), name.end(), spec.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  auto found = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return same(n, true); });
+  if (found == names_.end())
+    found = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return same(n, false); });
+  if (found != names_.end()) {
+    column = static_cast<int>(found - names_.begin());
+    return true;
+  }
+  if (names_.empty())
+    return Fail(0, Format(Tr("there is no column named '%s': no header names the columns").c_str(), spec.c_str()),
+                row);
+  std::string list;
+  for (const std::string& n : names_) list += (list.empty() ? "" : ", ") + n;
+  return Fail(0, Format(Tr("there is no column named '%s' (the columns are: %s)").c_str(), spec.c_str(), list.c_str()),
+              row);
 }
 
 bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& style) {
   const char separator = split == Split::Semicolon ? ';' : split == Split::Comma ? ',' : ' ';
   columnCount_ = 0;
   names_.clear();
+  readingTable_ = false;
   LineCursor lines(text_);
   std::string_view line;
   std::vector<std::string_view> fields;
@@ -541,17 +678,23 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
       columnCount_ = static_cast<int>(fields.size());
       firstRow = n;
       if (columnCount_ < 2) return Fail(n, Tr("one column only; x and y need two"));
+      if (TableChosen()) {
+        readingTable_ = true;
+      } else if (tableAllowed_ && !columnsChosen_ && scan.rows > 1) {
+        // One line of numbers is numbers in pairs, as it always was.
+        int numeric = 0;
+        for (std::string_view f : fields) numeric += IsNumber(f, style) ? 1 : 0;
+        readingTable_ = numeric > 2;
+      }
       if (!ResolveColumns(scan, separator, n, fields, style)) return false;
     } else if (static_cast<int>(fields.size()) != columnCount_) {
       return Fail(n, Format(Tr("%d columns, where line %d has %d").c_str(), static_cast<int>(fields.size()), firstRow,
                             columnCount_));
     }
-    double xy[2] = {0, 0};
-    for (int k = 0; k < 2; ++k) {
-      const int column = k == 0 ? xColumn_ : yColumn_;
+    auto number = [&](int column, double& v) {
       const std::string_view field = fields[static_cast<size_t>(column)];
       if (Unquote(field).empty()) return Fail(n, Format(Tr("column %d is empty").c_str(), column + 1));
-      switch (ParseNumber(field, style, xy[k])) {
+      switch (ParseNumber(field, style, v)) {
         case NumberResult::NotNumber:
           return Fail(n, Format(Tr("'%s' is not a number").c_str(), Quoted(field).c_str()));
         case NumberResult::OutOfRange:
@@ -559,7 +702,24 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
         case NumberResult::Ok:
           break;
       }
+      return true;
+    };
+    if (readingTable_) {
+      const long long width = static_cast<long long>(inputColumns_.size()) + 1;
+      if (static_cast<long long>(table_.y.size() + 1) * width > GoalTable::kMaxValues)
+        return Fail(0, Format(Tr("more than %lld numbers").c_str(), GoalTable::kMaxValues));
+      for (size_t k = 0; k < inputColumns_.size(); ++k) {
+        double v = 0;
+        if (!number(inputColumns_[k], v)) return false;
+        table_.columns[k].push_back(v);
+      }
+      double y = 0;
+      if (!number(outputColumn_, y)) return false;
+      table_.y.push_back(y);
+      continue;
     }
+    double xy[2] = {0, 0};
+    if (!number(xColumn_, xy[0]) || !number(yColumn_, xy[1])) return false;
     if (static_cast<long long>(points_.size()) >= GoalDefinition::kMaxPoints)
       return Fail(0, Format(Tr("more than %lld points").c_str(), GoalDefinition::kMaxPoints));
     points_.push_back({xy[0], xy[1]});
@@ -584,6 +744,10 @@ void PointsReader::CountRepeatedX() {
 }
 
 std::string PointsReader::Description() const {
+  auto label = [&](int column) {
+    return names_.empty() ? std::to_string(column + 1)
+                          : Format("%d (%s)", column + 1, names_[static_cast<size_t>(column)].c_str());
+  };
   std::string how;
   switch (reading_.split) {
     case Split::Pairs:
@@ -602,11 +766,14 @@ std::string PointsReader::Description() const {
   how += ", " + Format(Tr("'%c' as decimal point").c_str(), StyleOf(reading_.style).decimalPoint);
   if (headerLine_ > 0) how += ", " + Format(Tr("header on line %d").c_str(), headerLine_);
   if (commentLines_ > 0) how += ", " + Format(Tr("comment lines: %d").c_str(), commentLines_);
+  if (isTable_) {
+    std::string inputs;
+    for (int column : inputColumns_) inputs += (inputs.empty() ? "" : ", ") + label(column);
+    how += ", " + Format(Tr("inputs from columns %s and y from column %s of %d").c_str(), inputs.c_str(),
+                         label(outputColumn_).c_str(), columnCount_);
+    return Format(Tr("%s: %s; rows read: %zu").c_str(), name_.c_str(), how.c_str(), table_.Rows());
+  }
   if (reading_.split != Split::Pairs && (columnCount_ > 2 || columnsChosen_)) {
-    auto label = [&](int column) {
-      return names_.empty() ? std::to_string(column + 1)
-                            : Format("%d (%s)", column + 1, names_[static_cast<size_t>(column)].c_str());
-    };
     how += ", " + Format(Tr("x from column %s and y from column %s of %d").c_str(), label(xColumn_).c_str(),
                          label(yColumn_).c_str(), columnCount_);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "goal/GoalData.h"
+#include "goal/GoalDefinition.h"
 
 /// How numbers are written: the decimal point and the optional digit grouping
 /// of the integer part.
@@ -46,6 +47,12 @@ struct NumberStyle {
 /// dropped, and an x without y before the end fails. Otherwise every line is
 /// a row with the same number of columns, and x and y come from two of them:
 /// unless chosen, the first two that hold numbers in the first row.
+///
+/// A table is read instead of points when one is chosen (ChooseTable), or,
+/// with AllowTable, when the rows hold more than two numeric columns: then
+/// every numeric column but the last is an input and the last is y. A table's
+/// rows stay as given; its input names come from the header, made into
+/// variable names (TableNames), or are x1 ... xn.
 class PointsReader {
  public:
   /// Files larger than this are refused before anything is allocated for them.
@@ -59,6 +66,31 @@ class PointsReader {
   bool ChooseColumns(const std::string& spec, std::string& error);
   /// Chooses the x and y columns by 0-based number.
   void ChooseColumns(int x, int y);
+
+  /// Chooses a table by "A,B,...:Y": the input columns before the colon, the
+  /// output after, each a 1-based number or a header name. False with `error`
+  /// set when the text does not name at least two inputs and one output.
+  bool ChooseTable(const std::string& spec, std::string& error);
+  /// Chooses a table by 0-based column numbers.
+  void ChooseTable(const std::vector<int>& inputs, int output);
+  /// Without a choice, reads rows of more than two numeric columns as a table
+  /// (the last numeric column is y) instead of taking the first two.
+  void AllowTable(bool allow) { tableAllowed_ = allow; }
+  /// Whether the last successful reading read a table (Table()) rather than
+  /// points (Points()).
+  bool IsTable() const { return isTable_; }
+  const GoalTable& Table() const { return table_; }
+  GoalTable TakeTable() { return std::move(table_); }
+  /// The 0-based columns the table's inputs and y were read from.
+  const std::vector<int>& InputColumns() const { return inputColumns_; }
+
+  /// Variable names for columns named `raw` (empty: unnamed): what is not a
+  /// letter, digit or "_" becomes "_" (a run of them one), a leading digit
+  /// gets "_" before it, a name longer than allowed is cut, a function name
+  /// or "inf"/"ind" gets "_" after it, an unnamed column is x1, x2 ... by its
+  /// place, and a repeated name gets "_2", "_3" ... Every result is a valid,
+  /// distinct variable name.
+  static std::vector<std::string> TableNames(const std::vector<std::string>& raw);
 
   /// Reads the file at `path` (a regular file only, never waiting on a FIFO
   /// or device), named `path` in messages. On failure Error() tells why and
@@ -113,6 +145,9 @@ class PointsReader {
   bool ParseRows(const Scan& scan, Split split, const NumberStyle& style);
   bool ResolveColumns(const Scan& scan, char separator, int row, const std::vector<std::string_view>& fields,
                       const NumberStyle& style);
+  /// The 0-based column that `spec` (a 1-based number or a header name) names.
+  bool ResolveSpec(const std::string& spec, int row, int& column);
+  bool TableChosen() const { return !inputSpecs_.empty(); }
   const NumberStyle& StyleOf(Style style) const;
   void CountRepeatedX();
 
@@ -122,7 +157,16 @@ class PointsReader {
   int xChoice_ = 0, yChoice_ = 1;
   bool columnsChosen_ = false;
 
+  std::vector<std::string> inputSpecs_;  ///< as given to ChooseTable; empty: no table chosen
+  std::string outputSpec_;
+  bool tableAllowed_ = false;
+  bool readingTable_ = false;  ///< the reading under way reads a table
+
   std::vector<GoalPoint> points_;
+  GoalTable table_;
+  bool isTable_ = false;
+  std::vector<int> inputColumns_;
+  int outputColumn_ = -1;
   std::string error_;
   int errorLine_ = 0;  ///< of the last failure; 0 for the whole file
   int columnCount_ = 0;

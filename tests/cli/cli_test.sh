@@ -66,7 +66,7 @@ check "compile error json status" 2 $status
 run goal --expr x^2 --min 0 --max 2 --count 3 --apcf 1
 check "goal" $'goal points (3):\n0\t0\n1\t1\n2\t4\nadditional points (2):\n0.5\t0.25\n1.5\t2.25\nyMin: 0\nyMax: 4\nxFirst: 0\nxLast: 2\nconstRange: 4' "$out"
 run goal --json --expr 1/x --min -1 --max 1 --count 2
-check "goal json with range warning" '{"additionalX":[],"additionalY":[],"constRange":1.0,"rangeWarning":true,"x":[-1.0,1.0],"xFirst":-1.0,"xLast":1.0,"y":[-1.0,1.0],"yMax":1.0,"yMin":-1.0}' "$out"
+check "goal json with range warning" '{"additionalX":[],"additionalY":[],"constRange":1.0,"rangeWarning":true,"variables":[{"max":1.0,"min":-1.0,"name":"x"}],"x":[-1.0,1.0],"xFirst":-1.0,"xLast":1.0,"y":[-1.0,1.0],"yMax":1.0,"yMin":-1.0}' "$out"
 run goal --json --expr 1/x --min -1 --max 1 --count 3
 check "goal failure json" '{"error":{"level":"error","message":"Expression is infinite or indefinite at X = 0"}}' "$out"
 check "goal failure status" 2 $status
@@ -109,9 +109,13 @@ no such column|x,y\n1,2\n2,3\n|--columns x,z|2 TMP/data.txt: there is no column 
 ROWS
 printf 'x y e\n1 2 3\n2 3 4\n' >"$tmp/data.txt"
 run goal --verbose --points "$tmp/data.txt"
-check "points: more columns than two" \
-  "$tmp/data.txt has 3 columns; x and y are read from columns 1 and 2 (--columns X,Y chooses others)" \
+check "points: more columns than two make a table" \
+  "$tmp/data.txt has 3 columns: a table of the inputs x (column 1), y (column 2) and the output e, the last numeric column (--columns A,B,...:Y or X,Y chooses others)" \
   "$(echo "$err" | grep 'has 3 columns')"
+check "points: --verbose says how the table was read" \
+  "$tmp/data.txt: columns separated by white space, '.' as decimal point, header on line 1, inputs from columns 1 (x), 2 (y) and y from column 3 (e) of 3; rows read: 2" \
+  "$(echo "$err" | grep 'rows read')"
+run goal --verbose --points "$tmp/data.txt" --columns x,y
 check "points: --verbose says how the file was read" \
   "$tmp/data.txt: columns separated by white space, '.' as decimal point, header on line 1, x from column 1 (x) and y from column 2 (y) of 3; points read: 2" \
   "$(echo "$err" | grep 'points read')"
@@ -127,6 +131,47 @@ check "repeated x: goal points" "[1.0, 2.0, 3.0] [[1.0, 1.9], [2.0, 3.9], [3.0, 
 check "repeated x: warning" \
   "$tmp/repeated.txt: 3 point(s) repeat the x of another point (the first such x is 1); the goal keeps one point for each x" \
   "$err"
+# Tables of several inputs: chosen by --columns A,B,...:Y, or found in rows of
+# more than two numeric columns; names from the header, rows as given.
+printf 'T (K);p;V\n300;1;2\n310;3;4\n320;5;7\n' >"$tmp/gas.csv"
+run goal --json --points "$tmp/gas.csv"
+check "table: names, ranges and rows" "['T_K', 'p'] [300.0, 320.0] [1.0, 3.0, 5.0] V [2.0, 4.0, 7.0]" \
+  "$(echo "$out" | json '"%s %s %s %s %s" % ([v["name"] for v in d["variables"]], [d["variables"][0]["min"], d["variables"][0]["max"]], d["columns"]["p"], d["yName"], d["y"])')"
+check "table: the choice is said" \
+  "$tmp/gas.csv has 3 columns: a table of the inputs T_K (column 1), p (column 2) and the output V, the last numeric column (--columns A,B,...:Y or X,Y chooses others)" "$err"
+run goal --json --points "$tmp/gas.csv" --columns 'V,p:T (K)'
+check "table: --columns by name" "['V', 'p'] [300.0, 310.0, 320.0]" \
+  "$(echo "$out" | json '"%s %s" % ([v["name"] for v in d["variables"]], d["y"])')"
+check "table: a choice is not said" "" "$err"
+run goal --points "$tmp/gas.csv" --columns 1,3
+check "table: --columns X,Y reads points" "goal points (3):" "$(echo "$out" | head -n 1)"
+run goal --points "$tmp/gas.csv" --columns 'p,q:V'
+check "table: unknown column" 2 $status
+check "table: unknown column message" "$tmp/gas.csv: there is no column named 'q' (the columns are: T (K), p, V)" "$err"
+run goal --points "$tmp/gas.csv" --count 10
+check "table: --count refused" 1 $status
+printf '1 2 3\n1 5 6\n' >"$tmp/plain3.txt"
+run goal --json --points "$tmp/plain3.txt"
+check "table: unnamed columns, rows kept" "['x1', 'x2'] [1.0, 1.0] [3.0, 6.0]" \
+  "$(echo "$out" | json '"%s %s %s" % ([v["name"] for v in d["variables"]], d["columns"]["x1"], d["y"])')"
+run fitness --json "T_K/100+p" --points "$tmp/gas.csv"
+check "table: fitness over the rows" "5.3 True" "$(echo "$out" | json '"%s %s" % (round(d["mainDifferenceSum"], 9), d["rangeOk"])')"
+# Formulas over named variables: --vars, values as NAME=VALUE, ranges by --var.
+run text "x1*x2+sin(x3)" --vars x1,x2,x3;      check "vars: names with digits" "x1*x2+sin(x3)" "$out"
+run eval "a*b+1" --vars a,b a=2 b=3 a=-1 b=1;  check "vars: eval points" $'7\n0' "$out"
+run eval "a*b" --vars a,b a=2;                 check "vars: eval needs every variable" 1 $status
+run eval "a*b" --vars a,b 2 3;                 check "vars: eval needs names" 1 $status
+run eval "a" --vars a,b c=1;                   check "vars: eval unknown name" 1 $status
+run text "a+b" --vars a,sin;                   check "vars: a function is no name" 1 $status
+run encode "b" --vars a,b;                     hex=$out
+run decode $hex --vars a,b;                    check "vars: decode names" "b" "$out"
+run decode $hex;                               check "vars: decode beyond the variables" 2 $status
+run range --json "sqrt(a-b)" --var a=0:1 --var b=0:1
+check "vars: range over the box fails" "False" "$(echo "$out" | json 'd["pass"]')"
+run range "ln(a)+b" --vars a,b --var a=1:2 --var b=-1:1
+check "vars: range per variable" $'lower: -1\nupper: 1.69314718055995\npass: yes' "$out"
+run range "a" --vars a,b --var a=1:2;          check "vars: a range missing" 1 $status
+run range "a" --var a=2:1;                     check "vars: a bad range" 1 $status
 rm -rf "$tmp"
 run range "1/(x-3)" --min 1 --max 2; check "range" $'lower: -1\nupper: -0.5\npass: yes' "$out"
 run range --json "tan(x)" --min 0 --max 3; check "range json" '{"lower":"-inf","pass":false,"upper":"inf"}' "$out"
@@ -640,7 +685,7 @@ check "text help has no goal paragraph" 0 "$(printf '%s\n' "$out" | grep -c 'Goa
 run help merge;                    merge_help=$out
 run merge --save x.flx --help;     check "help VERB is VERB --help" "$merge_help" "$out"
 run eval x -- -h;                  check "-h after -- is an argument" "formulon-cli eval: '-h' is not a number" "$(echo "$err" | head -n 1)"
-run text;                          check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR" "$(printf '%s\n' "$err" | head -n 1)"
+run text;                          "check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR [--vars A,B,... | --project FILE.flx]" "$(printf '%s\n' "$err" | head -n 1)"
 
 # a project made for a larger machine keeps its thread count through search and merge
 tdir=$(mktemp -d)

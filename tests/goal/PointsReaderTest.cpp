@@ -250,3 +250,108 @@ TEST(PointsReader, AReadErrorIsNotTheEndOfTheFile) {
   }
   std::system((std::string("rm -rf ") + folder).c_str());
 }
+
+namespace {
+struct TableCase {
+  const char* what;
+  const char* text;
+  const char* choice;  ///< ChooseTable's text; null: AllowTable only
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> columns;
+  std::vector<double> y;
+  const char* yName;
+  const char* error;  ///< when refused: a part of the message
+};
+}  // namespace
+
+// Tables: chosen by numbers or header names, or found by AllowTable in rows
+// of more than two numeric columns; rows as given, names made into variable
+// names, every separator and comments as for points.
+TEST(PointsReader, ReadsTables) {
+  const TableCase cases[] = {
+      {"header names, commas", "a,b,c\n1,2,3\n4,5,6\n", nullptr, {"a", "b"}, {{1, 4}, {2, 5}}, {3, 6}, "c", nullptr},
+      {"plain rows of three", "3 2 1\n1 0 5\n2 2 2\n", nullptr, {"x1", "x2"}, {{3, 1, 2}, {2, 0, 2}}, {1, 5, 2}, "y",
+       nullptr},
+      {"labels skipped", "# run\nname;t;p;v\nA;1;2;3\nB;4;5;6\n", nullptr, {"t", "p"}, {{1, 4}, {2, 5}}, {3, 6}, "v",
+       nullptr},
+      {"chosen by name", "T (K)\tp\tV\n300\t1\t2\n310\t3\t4\n", "V,T (K):p", {"V", "T_K"}, {{2, 4}, {300, 310}},
+       {1, 3}, "p", nullptr},
+      {"chosen by number", "1 2 3 4\n5 6 7 8\n", "4,1:2", {"x1", "x2"}, {{4, 8}, {1, 5}}, {2, 6}, "y", nullptr},
+      {"unknown name", "a,b,c\n1,2,3\n", "a,q:c", {}, {}, {}, nullptr, "there is no column named 'q'"},
+      {"column twice", "a,b,c\n1,2,3\n", "a,b:a", {}, {}, {}, nullptr, "column 1 is chosen twice"},
+      {"no such column", "1 2 3\n", "1,2:7", {}, {}, {}, nullptr, "there is no column 7"},
+      {"not a number", "a,b,c\n1,2,3\n4,x,6\n", nullptr, {}, {}, {}, nullptr, "data.txt:3: 'x' is not a number"},
+      {"ragged rows", "1 2 3\n4 5\n", "1,2:3", {}, {}, {}, nullptr, "2 columns, where line 1 has 3"},
+  };
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PointsReader reader(kC);
+    if (c.choice) {
+      std::string error;
+      ASSERT_TRUE(reader.ChooseTable(c.choice, error)) << error;
+    } else {
+      reader.AllowTable(true);
+    }
+    const bool ok = reader.Read(c.text, "data.txt");
+    if (c.error) {
+      EXPECT_FALSE(ok);
+      EXPECT_NE(reader.Error().find(c.error), std::string::npos) << reader.Error();
+      EXPECT_TRUE(reader.Table().Empty());
+      continue;
+    }
+    ASSERT_TRUE(ok) << reader.Error();
+    ASSERT_TRUE(reader.IsTable());
+    const GoalTable& t = reader.Table();
+    EXPECT_EQ(t.names, c.names);
+    EXPECT_EQ(t.columns, c.columns);
+    EXPECT_EQ(t.y, c.y);
+    EXPECT_EQ(t.yName, c.yName);
+    EXPECT_NE(reader.Description().find("rows read: " + std::to_string(c.y.size())), std::string::npos)
+        << reader.Description();
+  }
+  // Two numeric columns, or numbers in pairs, stay points with AllowTable.
+  const struct {
+    const char* text;
+    Points points;
+  } points[] = {
+      {"1 2\n3 4\n", {{1, 2}, {3, 4}}},
+      {"1 2 3 4\n", {{1, 2}, {3, 4}}},
+      {"x;y\n1;2\n", {{1, 2}}},
+  };
+  for (const auto& c : points) {
+    PointsReader reader(kC);
+    reader.AllowTable(true);
+    ASSERT_TRUE(reader.Read(c.text, "data.txt")) << c.text;
+    EXPECT_FALSE(reader.IsTable()) << c.text;
+    EXPECT_EQ(reader.Points(), c.points) << c.text;
+  }
+  // One input before the colon is the points reading of X,Y.
+  PointsReader reader(kC);
+  std::string error;
+  ASSERT_TRUE(reader.ChooseTable("3:1", error));
+  ASSERT_TRUE(reader.Read("1 2 3\n4 5 6\n", "data.txt"));
+  EXPECT_FALSE(reader.IsTable());
+  EXPECT_EQ(reader.Points(), (Points{{3, 1}, {6, 4}}));
+  for (const char* bad : {"a,b", "a,b:", ":y", "a,,b:c", "a:b:c", "0,1:2"})
+    EXPECT_FALSE(reader.ChooseTable(bad, error)) << bad;
+}
+
+// Column names become valid, distinct variable names.
+TEST(PointsReader, TableNamesAreVariableNames) {
+  const struct {
+    std::vector<std::string> raw, names;
+  } cases[] = {
+      {{"a", "b"}, {"a", "b"}},
+      {{"T (K)", "p [bar]", "2nd"}, {"T_K", "p_bar", "_2nd"}},
+      {{"", "", "q"}, {"x1", "x2", "q"}},
+      {{"sin", "inf", "x"}, {"sin_", "inf_", "x"}},
+      {{"a", "a", "a_2"}, {"a", "a_2", "a_2_2"}},
+      {{"длина", "mass"}, {"x1", "mass"}},
+      {{std::string(40, 'v'), std::string(40, 'v')}, {std::string(30, 'v'), std::string(28, 'v') + "_2"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> names = PointsReader::TableNames(c.raw);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(VariableTable::NamesProblem(names), "");
+  }
+}
