@@ -107,6 +107,10 @@ class GoalDefinition {
   const GoalTable& Table() const { return table_; }
   /// Whether the goal is built from a table.
   bool IsTable() const { return !table_.Empty(); }
+  /// The table, for changing its rows and values in place (the Goal page's
+  /// grid); its names stay as SetTable made them. Call InputChanged after a
+  /// change: building checks the table again.
+  GoalTable& EditTable() { return table_; }
 
   /// An input changed: the goal must be built again.
   void InputChanged() {

@@ -732,6 +732,22 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
   return true;
 }
 
+std::vector<std::vector<std::string>> PointsReader::FirstRows(std::size_t count) const {
+  std::vector<std::vector<std::string>> rows;
+  if (reading_.split == Split::Pairs || columnCount_ == 0) return rows;
+  const char separator = reading_.split == Split::Semicolon ? ';' : reading_.split == Split::Comma ? ',' : ' ';
+  LineCursor lines(text_);
+  std::string_view line;
+  while (rows.size() < count && lines.Next(line)) {
+    bool comment = false;
+    const std::string_view content = Content(line, comment);
+    if (content.empty() || lines.Number() == headerLine_) continue;
+    rows.emplace_back();
+    SplitFields(content, separator, [&](std::string_view f) { rows.back().push_back(Quoted(Unquote(f))); });
+  }
+  return rows;
+}
+
 void PointsReader::CountRepeatedX() {
   repeatedX_ = 0;
   if (points_.size() < 2) return;

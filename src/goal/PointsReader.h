@@ -83,6 +83,7 @@ class PointsReader {
   GoalTable TakeTable() { return std::move(table_); }
   /// The 0-based columns the table's inputs and y were read from.
   const std::vector<int>& InputColumns() const { return inputColumns_; }
+  int OutputColumn() const { return outputColumn_; }
 
   /// Variable names for columns named `raw` (empty: unnamed): what is not a
   /// letter, digit or "_" becomes "_" (a run of them one), a leading digit
@@ -113,6 +114,10 @@ class PointsReader {
   /// The columns' names from the header (or from a last comment line of as
   /// many names); empty when the file names none.
   const std::vector<std::string>& ColumnNames() const { return names_; }
+  /// The fields of the first `count` rows of the last successful reading of
+  /// columns, as the file writes them (without quotes, cut after 40 bytes),
+  /// for a preview; none for the reading in pairs.
+  std::vector<std::vector<std::string>> FirstRows(std::size_t count) const;
   /// The 0-based columns x and y were read from.
   int XColumn() const { return xColumn_; }
   int YColumn() const { return yColumn_; }
