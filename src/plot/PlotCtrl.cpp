@@ -116,6 +116,34 @@ void DrawPolyline(wxDC& dc, const std::vector<std::pair<double, double>>& px, co
   flush();
 }
 
+/// Marks each point of `curve` inside the area. A point whose marker would
+/// land on a pixel already marked is skipped, so that a table of millions of
+/// rows costs at most one marker per pixel of the area.
+void DrawMarkers(wxDC& dc, const wxRect& area, const Mapper& m, const MarkerCurve& curve) {
+  const int pad = 3;
+  const int w = area.width + 2 * pad, h = area.height + 2 * pad;
+  std::vector<bool> marked(static_cast<size_t>(w) * static_cast<size_t>(h), false);
+  const bool cross = curve.MarkerShape() == MarkerCurve::Shape::Cross;
+  // Open squares: a cross drawn on a row's square stays visible inside it.
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  for (size_t i = 0; i < curve.Count(); ++i) {
+    const double fx = m.Px(curve.X(i)), fy = m.Py(curve.Y(i));
+    if (!(fx >= area.x - pad && fx < area.x - pad + w && fy >= area.y - pad && fy < area.y - pad + h)) continue;
+    const int x = wxRound(fx), y = wxRound(fy);
+    const int cx = x - area.x + pad, cy = y - area.y + pad;
+    if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
+    const size_t at = static_cast<size_t>(cy) * static_cast<size_t>(w) + static_cast<size_t>(cx);
+    if (marked[at]) continue;
+    marked[at] = true;
+    if (cross) {
+      dc.DrawLine(x - 3, y - 3, x + 4, y + 4);
+      dc.DrawLine(x - 3, y + 3, x + 4, y - 4);
+    } else {
+      dc.DrawRectangle(x - 3, y - 3, 7, 7);
+    }
+  }
+}
+
 }  // namespace
 
 PlotCtrl::PlotCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
@@ -183,16 +211,18 @@ void PlotCtrl::Zoom(double fx, double fy) {
 void PlotCtrl::ShowAll() {
   const double inf = std::numeric_limits<double>::infinity();
   double xMin = inf, xMax = -inf, yMin = inf, yMax = -inf;
+  auto take = [&](double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    xMin = std::min(xMin, x);
+    xMax = std::max(xMax, x);
+    yMin = std::min(yMin, y);
+    yMax = std::max(yMax, y);
+  };
   for (const auto& c : curves_) {
     if (auto* points = dynamic_cast<PointCurve*>(c.get())) {
-      for (size_t i = 0; i < points->Count(); ++i) {
-        const double x = points->X(i), y = points->Y(i);
-        if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        xMin = std::min(xMin, x);
-        xMax = std::max(xMax, x);
-        yMin = std::min(yMin, y);
-        yMax = std::max(yMax, y);
-      }
+      for (size_t i = 0; i < points->Count(); ++i) take(points->X(i), points->Y(i));
+    } else if (auto* markers = dynamic_cast<MarkerCurve*>(c.get())) {
+      for (size_t i = 0; i < markers->Count(); ++i) take(markers->X(i), markers->Y(i));
     }
   }
   if (!(xMin <= xMax)) {
@@ -355,6 +385,8 @@ void PlotCtrl::DrawCurve(wxDC& dc, const wxRect& area, const PlotRect& v, size_t
           dc.DrawRectangle(wxRound(x) - 2, wxRound(y) - 2, 5, 5);
       }
     }
+  } else if (auto* markers = dynamic_cast<const MarkerCurve*>(curve)) {
+    DrawMarkers(dc, area, m, *markers);
   } else if (auto* f = dynamic_cast<const FunctionCurve*>(curve)) {
     const auto runs = SampleFunction([f](double x) { return f->Value(x); }, v.x, v.x + v.width,
                                      std::max(area.width, 2), v.y, v.y + v.height);

@@ -1,5 +1,5 @@
 #pragma once
-// A two-dimensional plot of curves: point lists and functions of x.
+// A two-dimensional plot of curves: point lists, markers and functions of x.
 
 #include <memory>
 #include <vector>
@@ -61,7 +61,7 @@ class PlotCtrl : public wxWindow {
   /// Multiplies the zoom factors: the view's width shrinks by `fx`, its height
   /// by `fy`, around the view's centre.
   void Zoom(double fx, double fy);
-  /// A view in which every curve is visible: the extent of the point curves
+  /// A view in which every curve is visible: the extent of the point and marker curves
   /// (or the current x range when there are none) and the finite values of
   /// the function curves there, with a small margin.
   void ShowAll();
@@ -69,6 +69,9 @@ class PlotCtrl : public wxWindow {
 
   /// The rectangle of the window in which curves are drawn (inside the labels).
   wxRect PlotArea() const;
+  /// Draws the plot into `dc` as painting does, at the window's size (a
+  /// picture of the plot).
+  void Render(wxDC& dc) { Draw(dc); }
 
  private:
   void OnPaint(wxPaintEvent& event);

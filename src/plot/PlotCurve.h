@@ -2,6 +2,7 @@
 // The curves a PlotCtrl draws.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/pen.h>
@@ -20,7 +21,7 @@ using SharedPen = std::shared_ptr<wxPen>;
 /// A solid pen of width 1 with round caps and joins.
 SharedPen MakeCurvePen(const wxColour& colour);
 
-/// Base of the two kinds of curves: the pens of the three states.
+/// Base of the kinds of curves: the pens of the three states.
 class PlotCurve {
  public:
   PlotCurve();
@@ -54,6 +55,25 @@ class PointCurve : public PlotCurve {
     double x = 0, y = 0;
   };
   std::vector<Point> points_;
+};
+
+/// Points drawn as markers only, never joined: rows of a table whose order
+/// means nothing (predicted against measured, y against one of several
+/// variables).
+class MarkerCurve : public PlotCurve {
+ public:
+  /// How each point is marked: an open square or a diagonal cross.
+  enum class Shape { Square, Cross };
+  explicit MarkerCurve(std::vector<std::pair<double, double>> points, Shape shape = Shape::Square)
+      : points_(std::move(points)), shape_(shape) {}
+  size_t Count() const { return points_.size(); }
+  double X(size_t i) const { return points_[i].first; }
+  double Y(size_t i) const { return points_[i].second; }
+  Shape MarkerShape() const { return shape_; }
+
+ private:
+  std::vector<std::pair<double, double>> points_;
+  Shape shape_;
 };
 
 /// y = f(x) for a formula: the curve owns a copy of the tree and evaluates it

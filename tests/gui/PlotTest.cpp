@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 
 #include "GuiTest.h"
@@ -35,6 +36,31 @@ class PlotTest : public ::testing::Test {
     std::unique_ptr<ElHolder> tree = Compiler().Compile(formula, variables);
     EXPECT_TRUE(tree) << formula;
     return std::make_unique<FunctionCurve>(tree.get(), &variables);
+  }
+  /// The plot as it paints itself now.
+  wxImage Picture() {
+    wxBitmap bitmap(plot->GetClientSize());
+    {
+      wxMemoryDC dc(bitmap);
+      plot->Render(dc);
+    }
+    return bitmap.ConvertToImage();
+  }
+  /// Whether a pixel within 3 of plane point (x, y) is near `colour` (a
+  /// marker is an open square or a cross around the point, and lines are
+  /// drawn smoothed: their pixels take part of the background).
+  bool Marked(const wxImage& image, double x, double y, const wxColour& colour) {
+    const wxRect area = plot->PlotArea();
+    const PlotRect v = plot->GetView();
+    const int px = wxRound(area.x + (x - v.x) / v.width * area.width);
+    const int py = wxRound(area.y + area.height - (y - v.y) / v.height * area.height);
+    for (int dx = -3; dx <= 3; ++dx)
+      for (int dy = -3; dy <= 3; ++dy) {
+        const int r = image.GetRed(px + dx, py + dy), g = image.GetGreen(px + dx, py + dy),
+                  b = image.GetBlue(px + dx, py + dy);
+        if (std::abs(r - colour.Red()) + std::abs(g - colour.Green()) + std::abs(b - colour.Blue()) < 200) return true;
+      }
+    return false;
   }
   /// Paints the plot now.
   void Paint() {
@@ -159,4 +185,47 @@ TEST_F(PlotTest, DrawsAnyFormulaAndAnyViewWithoutHanging) {
     Paint();
   }
   SUCCEED();
+}
+
+// Rows of a table are marked where they are and never joined: a point curve
+// draws the line between its points, a marker curve leaves it empty.
+TEST_F(PlotTest, MarkersAreNotJoinedAndShowAllTakesThem) {
+  const wxColour red(220, 0, 0), blue(0, 0, 220);
+  auto markers = std::make_unique<MarkerCurve>(std::vector<std::pair<double, double>>{{0, 0}, {10, 10}},
+                                               MarkerCurve::Shape::Square);
+  markers->SetNormalAndActivePen(MakeCurvePen(red));
+  auto crosses = std::make_unique<MarkerCurve>(std::vector<std::pair<double, double>>{{0, 10}},
+                                               MarkerCurve::Shape::Cross);
+  crosses->SetNormalAndActivePen(MakeCurvePen(blue));
+  plot->AddCurve(std::move(markers));
+  plot->AddCurve(std::move(crosses));
+  plot->ShowAll();
+  const PlotRect v = plot->GetView();
+  EXPECT_NEAR(v.x, -0.25, 1e-12);
+  EXPECT_NEAR(v.width, 10.5, 1e-12);
+  EXPECT_NEAR(v.y, -0.25, 1e-12);
+  EXPECT_NEAR(v.height, 10.5, 1e-12);
+  wxImage image = Picture();
+  EXPECT_TRUE(Marked(image, 0, 0, red));
+  EXPECT_TRUE(Marked(image, 10, 10, red));
+  EXPECT_TRUE(Marked(image, 0, 10, blue));
+  EXPECT_FALSE(Marked(image, 5, 5, red));  // nothing between them
+
+  // The same points as a point curve are joined.
+  plot->RemoveAllCurves();
+  auto line = Points({{0, 0}, {10, 10}});
+  line->SetNormalAndActivePen(MakeCurvePen(red));
+  plot->AddCurve(std::move(line));
+  plot->SetView(v);
+  image = Picture();
+  EXPECT_TRUE(Marked(image, 5, 5, red));
+
+  // A million rows paint, at most one marker per pixel.
+  std::vector<std::pair<double, double>> many;
+  for (int i = 0; i < 1000000; ++i) many.emplace_back(i % 1000, i / 1000);
+  plot->AddCurve(std::make_unique<MarkerCurve>(std::move(many)));
+  plot->ShowAll();
+  const wxLongLong start = wxGetLocalTimeMillis();
+  Picture();
+  EXPECT_LT((wxGetLocalTimeMillis() - start).ToLong(), 5000);
 }
