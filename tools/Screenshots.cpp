@@ -5,6 +5,7 @@
 // Run it under a virtual display with a temporary HOME (make screenshots).
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include <wx/app.h>
@@ -36,8 +37,13 @@
 #include "expr/Compiler.h"
 #include "goal/AutonumDialog.h"
 #include "goal/GoalPanel.h"
+#include "goal/ImportTableDialog.h"
+#include "goal/PointsReader.h"
+#include "goal/TableColumns.h"
 #include "plot/PlotCtrl.h"
+#include "plot/PlotPane.h"
 #include "synthesis/ResultsPanel.h"
+#include "synthesis/TablePlotData.h"
 #include "synthesis/StatPanel.h"
 
 namespace {
@@ -160,6 +166,7 @@ class ShotApp : public wxApp {
     frame->Notebook()->SetSelection(2);
     Capture(frame, out_ + "/main-statistics.png");
     CaptureRun(frame);
+    CaptureTable(frame);
     frame->EnterNoDocumentState();
     Capture(frame, out_ + "/main-no-document.png");
     frame->NewUntitled();
@@ -272,6 +279,72 @@ class ShotApp : public wxApp {
     frame->Notebook()->SetSelection(1);
     frame->Results()->GoToBest();
     Capture(frame, out_ + "/results-after-run.png");
+  }
+
+  /// A table of measurements: the Import Table dialog, the Goal page of the
+  /// table, and the Results page after a short run in both kinds of plot.
+  void CaptureTable(MainFrame* frame) {
+    // Energy of a body: 0.5 m v^2 + 9.81 m h, with a column of run numbers
+    // that is no input.
+    const wxString file = wxFileName::CreateTempFileName("formulon-table");
+    {
+      std::ofstream out(static_cast<const char*>(file.fn_str()));
+      out << "run,mass,velocity,height,energy\n";
+      for (int i = 0; i < 24; ++i) {
+        const double m = 0.5 + (i * 7 % 11) * 0.25, v = 1 + (i * 5 % 9) * 0.75, h = (i * 3 % 7) * 0.5;
+        out << i + 1 << ',' << m << ',' << v << ',' << h << ',' << std::round((0.5 * m * v * v + 9.81 * m * h) * 100) / 100
+            << '\n';
+      }
+    }
+    PointsReader reader(NumberStyle::Plain('.'));
+    reader.AllowTable(true);
+    if (!reader.ReadFile(static_cast<const char*>(file.fn_str()))) {
+      wxPrintf("FAILED reading %s\n", file);
+      return;
+    }
+    TableColumns columns = TableColumns::Offered(reader);
+    columns.inputs = {1, 2, 3};  // the run number is no input
+    {
+      ImportTableDialog dialog(frame, "measurements.csv", TableColumns::Headings(reader),
+                               reader.FirstRows(ImportTableDialog::kPreviewRows), &columns);
+      ShowAndCapture(dialog, [&] { Capture(&dialog, out_ + "/import-table.png"); });
+    }
+    reader.ChooseTable({1, 2, 3}, 4);
+    reader.ReadAgain();
+    wxRemoveFile(file);
+    Document& doc = frame->Doc();
+    frame->Results()->ClearResults();
+    doc.goal.SetTable(reader.TakeTable());
+    doc.goal.MakeGoal(true);
+    frame->Notebook()->SetSelection(0);
+    frame->Goal()->DocumentLoaded();
+    frame->Goal()->PlotArea()->SetVariable(1);
+    frame->Goal()->MakeGoal(true);
+    wxCommandEvent choice(wxEVT_CHOICE, ID_GOAL_PLOT_MODE);
+    frame->Goal()->GetEventHandler()->ProcessEvent(choice);
+    Capture(frame, out_ + "/main-goal-table.png");
+
+    doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    doc.params.threadCount = 2;
+    doc.params.restartByTime = 0;
+    doc.params.restartValue = 20000;
+    frame->OnGoalChanged();
+    frame->Notebook()->SetSelection(1);
+    wxCommandEvent start(wxEVT_MENU, ID_START);
+    frame->GetEventHandler()->ProcessEvent(start);
+    Settle(4000);
+    wxCommandEvent stop(wxEVT_MENU, ID_STOP);
+    frame->GetEventHandler()->ProcessEvent(stop);
+    frame->Results()->GoToBest();
+    frame->Results()->PlotArea()->SetVariable(kPredictedAgainstMeasured);
+    wxCommandEvent predicted(wxEVT_CHOICE, ID_RESULTS_PLOT_MODE);
+    frame->Results()->GetEventHandler()->ProcessEvent(predicted);
+    Capture(frame, out_ + "/results-table-predicted.png");
+    frame->Results()->PlotArea()->SetVariable(1);
+    wxCommandEvent against(wxEVT_CHOICE, ID_RESULTS_PLOT_MODE);
+    frame->Results()->GetEventHandler()->ProcessEvent(against);
+    Capture(frame, out_ + "/results-table-against.png");
+    doc.params = SynthesisParams();
   }
 
   wxString out_;

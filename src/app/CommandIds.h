@@ -54,4 +54,8 @@ enum : int {
   ID_ABOUT_HTML = 10076,
   ID_REMOVE_DUPLICATES = 10078,
   ID_HELP_CONTENTS = 10079,
+  ID_IMPORT_TABLE = 10090,
+  /// The choices of what the Goal and Results plots show of a table goal.
+  ID_GOAL_PLOT_MODE = 10091,
+  ID_RESULTS_PLOT_MODE = 10092,
 };

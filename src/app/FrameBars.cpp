@@ -50,6 +50,8 @@ wxMenuBar* CreateDocumentMenuBar(wxMenu** recent) {
   file->AppendSeparator();
   Item(file, ID_IMPORT_POINTS, _("&Import Input Points Data..."),
        _("Imports input points data from a file"));
+  Item(file, ID_IMPORT_TABLE, _("Import Ta&ble..."),
+       _("Imports a goal of several input columns and an output column from a file"));
   Item(file, ID_EXPORT_POINTS, _("&Export Input Points Data..."),
        _("Exports input points data to a file"));
   file->AppendSeparator();

@@ -93,6 +93,7 @@ MainFrame::MainFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
   RestoreGeometry();
 
   goal_->SetDocument(&doc_, &running_);
+  goal_->SetInputsChangeCheck([this] { return ClearResultsForNewInputs(); });
   results_->SetDocument(&doc_);
   results_->SetWorkers(&controller_.Workers());
   stat_->SetDocument(&doc_);
@@ -173,6 +174,7 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_MENU, &MainFrame::OnRemoveBelow, this, ID_REMOVE_BELOW);
   Bind(wxEVT_MENU, &MainFrame::OnParameters, this, ID_PARAMETERS);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ImportPoints(); }, ID_IMPORT_POINTS);
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ImportTable(); }, ID_IMPORT_TABLE);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { goal_->ExportPoints(); }, ID_EXPORT_POINTS);
   Bind(wxEVT_MENU, &MainFrame::OnSettings, this, ID_SETTINGS);
   Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
@@ -182,6 +184,7 @@ void MainFrame::BindCommands() {
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateSave, this, wxID_SAVE);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocument, this, wxID_SAVEAS);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocumentIdle, this, ID_IMPORT_POINTS);
+  Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocumentIdle, this, ID_IMPORT_TABLE);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocumentIdle, this, ID_EXPORT_POINTS);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateDocumentIdle, this, ID_PARAMETERS);
   Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateZoom, this, ID_ZOOM_IN, ID_ZOOM_ENTIRE);
@@ -462,21 +465,38 @@ void MainFrame::OnRemoveOrClear(wxCommandEvent& event) {
   } else {
     // Clearing cannot be undone: ask, as closing an unsaved project does.
     unsigned results = 0, pendings = 0;
-    {
-      Locker store(doc_.results.lock);
-      Locker pending(doc_.pendings.lock);
-      if (store.Ok() && pending.Ok()) {
-        results = doc_.results.Count();
-        pendings = static_cast<unsigned>(doc_.pendings.Count());
-      }
-    }
+    CountResults(results, pendings);
     if (results + pendings == 0) return;
-    const wxString text = wxString::Format(
-        _("All %u results and %u pending variants will be removed.\nDo you want to continue?"), results, pendings);
-    if (ShowMessageBox(text, _("Confirmation"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) != wxYES) return;
+    if (!AskToRemoveResults(results, pendings)) return;
     results_->ClearResults();
   }
   AfterResultsCommand();
+}
+
+void MainFrame::CountResults(unsigned& results, unsigned& pendings) {
+  results = pendings = 0;
+  Locker store(doc_.results.lock);
+  Locker pending(doc_.pendings.lock);
+  if (store.Ok() && pending.Ok()) {
+    results = doc_.results.Count();
+    pendings = static_cast<unsigned>(doc_.pendings.Count());
+  }
+}
+
+bool MainFrame::AskToRemoveResults(unsigned results, unsigned pendings) {
+  const wxString text = wxString::Format(
+      _("All %u results and %u pending variants will be removed.\nDo you want to continue?"), results, pendings);
+  return ShowMessageBox(text, _("Confirmation"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) == wxYES;
+}
+
+bool MainFrame::ClearResultsForNewInputs() {
+  unsigned results = 0, pendings = 0;
+  CountResults(results, pendings);
+  if (results + pendings == 0) return true;
+  if (!AskToRemoveResults(results, pendings)) return false;
+  results_->ClearResults();
+  OnResultsChanged();
+  return true;
 }
 
 void MainFrame::OnStart(wxCommandEvent&) { StartSynthesis(); }
@@ -552,6 +572,10 @@ void MainFrame::OnAddVariant(wxCommandEvent&) {
                           wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
   dialog.check = [this](const ElHolder& tree) {
     if (TypedVariantRangeOk(doc_, tree)) return std::string();
+    if (doc_.goal.IsTable())
+      return _("Expression may be infinite or indefinite over the ranges of the variables\n"
+               "(Ensure Distinctness of Results is on)")
+          .utf8_string();
     return _("Expression may be infinite or indefinite between Min X and Max X\n"
              "(Ensure Distinctness of Results is on)")
         .utf8_string();

@@ -138,6 +138,16 @@ class MainFrame : public DocumentFrame {
 
   /// The results commands end by refreshing the page that is shown.
   void AfterResultsCommand();
+  /// Counts the stored results and pending variants (0 and 0 when the locks
+  /// cannot be taken).
+  void CountResults(unsigned& results, unsigned& pendings);
+  /// The question before every result and pending variant is removed; true
+  /// for Yes.
+  bool AskToRemoveResults(unsigned results, unsigned pendings);
+  /// Before the goal's input variables change: stored formulas would read
+  /// the wrong variables, so the results go, after the question (No keeps
+  /// everything). True when the change may go on.
+  bool ClearResultsForNewInputs();
 
   /// Shows long revalidations and lets the user stop them.
   ValidationProgressDialog validation_{this};

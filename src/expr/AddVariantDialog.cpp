@@ -29,8 +29,16 @@ AddVariantDialog::AddVariantDialog(wxWindow* parent, wxWindowID id, const wxStri
   SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(this, wxID_ANY, _("Expression:\n(use x as a variable)\n\nNo spaces and endlines \nallowed"),
-                            wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
+  wxString label = _("Expression:\n(use x as a variable)\n\nNo spaces and endlines \nallowed");
+  const std::vector<std::string> names = variables.Names();
+  if (names != std::vector<std::string>{"x"}) {
+    // The variables of a table goal, a few to a line.
+    wxString list;
+    for (size_t i = 0; i < names.size(); ++i)
+      list += (i == 0 ? "" : i % 3 == 0 ? ",\n" : ", ") + wxString::FromUTF8(names[i]);
+    label = wxString::Format(_("Expression:\n(variables: %s)\n\nNo spaces and endlines \nallowed"), list);
+  }
+  row->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
            0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxTOP | wxBOTTOM, 5);
   field_ = new wxTextCtrl(this, ID_FORMULA_TEXT, wxEmptyString, wxDefaultPosition, wxSize(400, 100),
                           wxTE_MULTILINE | wxTE_BESTWRAP | wxTE_NOHIDESEL);

@@ -13,7 +13,8 @@
 class wxStaticText;
 class wxTextCtrl;
 
-/// Asks for a formula in x and compiles it on OK. A compile error is shown
+/// Asks for a formula in the project's variables (x, or the names of a table
+/// goal's inputs) and compiles it on OK. A compile error is shown
 /// under the field with the offending character selected, and the dialog
 /// stays open with the text kept; so does a formula that `check` refuses.
 /// After wxID_OK, `result` holds the compiled tree (owned by the dialog: the

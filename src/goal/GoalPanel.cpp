@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/confbase.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -31,9 +32,14 @@
 #include "document/Document.h"
 #include "goal/PointsGrid.h"
 #include "goal/ColumnsDialog.h"
+#include "goal/ImportTableDialog.h"
 #include "goal/PointsReader.h"
 #include "goal/PointsText.h"
+#include "goal/TableColumns.h"
+#include "goal/TableRows.h"
 #include "plot/PlotCtrl.h"
+#include "plot/PlotPane.h"
+#include "synthesis/TablePlotData.h"
 
 namespace {
 
@@ -107,6 +113,10 @@ GoalPanel::GoalPanel(wxWindow* parent, wxWindowID id)
     grid_->SetFocus();
   });
   preview_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { MakeGoal(false); });
+  importTable_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ImportTable(); });
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    if (curvesShown_) DrawCurves();
+  }, ID_GOAL_PLOT_MODE);
   splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, [this](wxSplitterEvent& event) {
     const int corrected = KeepSash(event.GetSashPosition());
     if (corrected >= 0) event.Veto();
@@ -138,9 +148,16 @@ void GoalPanel::BuildControls() {
   expressionRadio_ = new wxRadioButton(source->GetStaticBox(), ID_EXPRESSION_RADIO, _("Expression"));
   source->Add(pointsRadio_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
   source->Add(expressionRadio_, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+  // A third source beside the two: short, so that the pane keeps its width.
+  importTable_ = new wxButton(source->GetStaticBox(), ID_IMPORT_TABLE, _("Ta&ble..."), wxDefaultPosition,
+                              wxDefaultSize, wxBU_EXACTFIT);
+  importTable_->SetToolTip(_("Imports a goal of several input columns and an output column from a file"));
+  source->AddStretchSpacer();
+  source->Add(importTable_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
   leftSizer->Add(source, 0, wxEXPAND | wxALL, 5);
 
   const wxString exprTip = _("Use \"x\" as a variable (for example sin(x))");
+  expressionTip_ = exprTip;
   expressionLabel_ = new wxStaticText(left_, ID_EXPRESSION_LABEL, _("Expression:"));
   expressionLabel_->SetToolTip(exprTip);
   leftSizer->Add(expressionLabel_, 0, wxLEFT | wxRIGHT | wxTOP, 5);
@@ -168,6 +185,8 @@ void GoalPanel::BuildControls() {
   const wxString apcfTip =
       _("Additional Points Count Factor\nAdditional Points Cnt = (Points Cnt - 1) * This Factor\nUsed for more "
         "precise fitness calculation performed when accepting result");
+  countTip_ = countTip;
+  apcfTip_ = apcfTip;
   countLabel_ = new wxStaticText(right_, ID_COUNT_LABELS, _("Points Cnt:"));
   countLabel_->SetToolTip(countTip);
   count_ = new wxSpinCtrl(right_, ID_COUNT, "2", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 2, INT_MAX, 2);
@@ -196,8 +215,9 @@ void GoalPanel::BuildControls() {
   }
   fields->Add(preview_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 8);
   rightSizer->Add(fields, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-  plot_ = new PlotCtrl(right_, ID_GOAL_PLOT, wxDefaultPosition, wxSize(400, 100));
-  rightSizer->Add(plot_, 1, wxEXPAND | wxALL, 5);
+  plotPane_ = new PlotPane(right_, ID_GOAL_PLOT, ID_GOAL_PLOT_MODE, wxSize(400, 100));
+  plot_ = plotPane_->Plot();
+  rightSizer->Add(plotPane_, 1, wxEXPAND | wxALL, 5);
   right_->SetSizer(rightSizer);
 
   splitter_->SplitVertically(left_, right_, 200);
@@ -364,8 +384,13 @@ void GoalPanel::SelectExpressionError(int bytePosition) {
 }
 
 void GoalPanel::DrawCurves() {
-  plot_->RemoveAllCurves();
   const GoalData& data = doc_->goal.Data();
+  if (data.IsTable()) {
+    plotPane_->Draw(MakeTablePlotData(data, plotPane_->Variable(), nullptr), pointsPen_, expressionPen_);
+    curvesShown_ = true;
+    return;
+  }
+  plot_->RemoveAllCurves();
   const size_t n = data.x.size();
   if (doc_->goal.settings.expressionSource && data.expression) {
     auto curve = std::make_unique<FunctionCurve>(data.expression.get(), &doc_->variables);
@@ -412,6 +437,7 @@ void GoalPanel::ApplyCurveColours() {
 
 void GoalPanel::Reset() {
   if (!doc_) return;
+  grid_->SetTableStorage(nullptr);
   grid_->Clear(false);
   {
     Suppress quiet(suppress_);
@@ -424,6 +450,7 @@ void GoalPanel::Reset() {
   doc_->goal.ClearGoal();
   doc_->goal.goalBuilt = false;
   doc_->goal.goalChanged = false;
+  ShowSource();
   PutSashAtBest();
 }
 
@@ -439,6 +466,7 @@ void GoalPanel::DocumentLoaded() {
     countFollowsGrid_ = static_cast<int>(goal.gridPoints.size()) == goal.settings.pointsCount;
     WriteControls();
   }
+  ShowSource();
   if (goal.goalBuilt) {
     DrawCurves();
   } else {
@@ -460,6 +488,7 @@ void GoalPanel::DocumentLoaded() {
 // Sorting, the sash and the enable rules.
 
 void GoalPanel::SortByX() {
+  if (grid_->TableStorage()) return;
   grid_->SortAndMerge();
   const std::vector<GoalPoint>& p = grid_->Points();
   // An empty grid has no range to show: the fields stay as they are.
@@ -499,18 +528,24 @@ void GoalPanel::UpdateControls() {
   if (!doc_) return;
   const bool idle = !(running_ && *running_);
   const bool expression = expressionRadio_->GetValue();
-  for (wxWindow* w : std::initializer_list<wxWindow*>{pointsRadio_, expressionRadio_, expressionLabel_, pointsLabel_,
-                                                      countLabel_, apcfLabel_, count_, apcf_, plot_})
+  // A table goal may arrive from elsewhere (a project read by the frame).
+  const bool table = doc_->goal.IsTable();
+  if (table != tableShown_ || (table && grid_->TableStorage() != &doc_->goal.EditTable())) ShowSource();
+  for (wxWindow* w : std::initializer_list<wxWindow*>{pointsRadio_, pointsLabel_, plot_, importTable_,
+                                                      plotPane_->ModeChoice()})
     w->Enable(idle);
+  for (wxWindow* w : std::initializer_list<wxWindow*>{expressionRadio_, expressionLabel_, countLabel_, apcfLabel_,
+                                                      count_, apcf_})
+    w->Enable(idle && !table);
   for (wxWindow* w : std::initializer_list<wxWindow*>{expression_, minXLabel_, minX_, maxXLabel_, maxX_})
-    w->Enable(idle && expression);
-  grid_->Enable(idle && !expression);
-  autonum_->Enable(idle && !expression);
-  sort_->Enable(idle && !expression && !grid_->IsSorted());
+    w->Enable(idle && expression && !table);
+  grid_->Enable(idle && (!expression || table));
+  autonum_->Enable(idle && !expression && !table);
+  sort_->Enable(idle && !expression && !table && !grid_->IsSorted());
   preview_->Enable(idle && !doc_->goal.goalBuilt);
 
   // The goal may be built or merged elsewhere (the frame builds it silently).
-  if (grid_->GetNumberRows() != static_cast<int>(grid_->Points().size())) {
+  if (grid_->GetNumberRows() != grid_->RowCount()) {
     grid_->RefreshAll();
     grid_->UpdateRowLabelWidth();
   }
@@ -520,6 +555,48 @@ void GoalPanel::UpdateControls() {
   } else if (!doc_->goal.goalBuilt && curvesShown_) {
     RemoveCurves();
   }
+}
+
+void GoalPanel::ShowSource() {
+  if (!doc_) return;
+  GoalDefinition& goal = doc_->goal;
+  const bool table = goal.IsTable();
+  grid_->SetTableStorage(table ? &goal.EditTable() : nullptr);
+  if (table && expressionRadio_->GetValue()) {
+    // The rows are the goal: the grid is its source.
+    Suppress quiet(suppress_);
+    pointsRadio_->SetValue(true);
+  }
+  if (table)
+    plotPane_->SetColumns(goal.Table().names, goal.Table().yName);
+  else
+    plotPane_->SetColumns({}, std::string());
+  if (table != tableShown_) {
+    tableShown_ = table;
+    // Disabled controls say why they are.
+    const wxString noRange = _("A table goal takes its rows as they are: no range, point count or additional points");
+    const wxString noExpression = _("A table goal comes from its rows, not from an expression");
+    auto tip = [](wxWindow* w, const wxString& text) {
+      if (text.empty())
+        w->UnsetToolTip();
+      else
+        w->SetToolTip(text);
+    };
+    for (wxWindow* w : std::initializer_list<wxWindow*>{minXLabel_, minX_, maxXLabel_, maxX_})
+      tip(w, table ? noRange : wxString());
+    tip(countLabel_, table ? noRange : countTip_);
+    tip(count_, table ? noRange : countTip_);
+    tip(apcfLabel_, table ? noRange : apcfTip_);
+    tip(apcf_, table ? noRange : apcfTip_);
+    tip(expressionRadio_, table ? noExpression : wxString());
+    tip(expressionLabel_, table ? noExpression : expressionTip_);
+    tip(expression_, table ? noExpression : expressionTip_);
+    tip(autonum_, table ? _("Autonumbering fills the X column of a one-variable goal") : wxString());
+    tip(sort_, table ? _("Click a column heading to sort the rows by that column") : wxString());
+    pointsLabel_->SetLabel(table ? _("Rows:") : _("Points:"));
+    left_->Layout();
+  }
+  right_->Layout();
 }
 
 // ---------------------------------------------------------------------------
@@ -581,6 +658,8 @@ bool GoalPanel::ImportFrom(const wxString& path) {
     wxLogError(_("The file %s holds no pair of numbers"), path);
     return false;
   }
+  // Points take the place of a table goal: x is the one variable again.
+  if (doc_ && doc_->goal.IsTable() && !LeaveTable()) return false;
   const std::string repeated = reader.RepeatedXWarning();
   const std::string description = reader.Description();
   grid_->ReplacePoints(reader.TakePoints());
@@ -605,7 +684,9 @@ bool GoalPanel::ExportTo(const wxString& path) {
   std::ostringstream out;  // the regional number format: the global locale
   {
     wxBusyCursor busy;
-    if (!WritePointsText(out, grid_->Points())) {
+    const bool written = doc_ && doc_->goal.IsTable() ? WriteTableText(out, doc_->goal.Table())
+                                                       : WritePointsText(out, grid_->Points());
+    if (!written) {
       wxLogError(_("Error writing to file"));
       return false;
     }
@@ -616,5 +697,85 @@ bool GoalPanel::ExportTo(const wxString& path) {
                          wxString::FromUTF8(error) + ")");
     return false;
   }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Table goals.
+
+void GoalPanel::ImportTable() {
+  wxWindow* top = wxGetTopLevelParent(this);
+  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
+  wxFileDialog dialog(top, _("Import a table from file"), dir, wxEmptyString, PointsFileFilter(),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (ShowModalDialog(dialog) != wxID_OK) return;
+  const wxString path = ChosenPath(dialog);
+  RememberImportExportDir(path);
+  ImportTableFrom(path);
+}
+
+bool GoalPanel::ImportTableFrom(const wxString& path) {
+  if (!doc_) return false;
+  // Only a regular file is read: a FIFO or a device would block the window.
+  PointsReader reader;
+  reader.AllowTable(true);
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = reader.ReadFile(static_cast<const char*>(path.fn_str()));
+  }
+  if (!read) {
+    wxLogError("%s", wxString::FromUTF8(reader.Error()));
+    return false;
+  }
+  if (reader.ColumnCount() < 3) {
+    wxLogError(_("%s holds no table of three or more columns: a table goal needs at least two input columns and "
+                 "an output column"),
+               path);
+    return false;
+  }
+  TableColumns columns = TableColumns::Offered(reader);
+  ImportTableDialog dialog(wxGetTopLevelParent(this), wxFileName(path).GetFullName(), TableColumns::Headings(reader),
+                           reader.FirstRows(ImportTableDialog::kPreviewRows), &columns);
+  if (ShowModalDialog(dialog) != wxID_OK) return false;
+  reader.ChooseTable(columns.inputs, columns.output);
+  {
+    wxBusyCursor busy;
+    read = reader.ReadAgain();
+  }
+  if (!read) {
+    wxLogError("%s", wxString::FromUTF8(reader.Error()));
+    return false;
+  }
+  const std::string description = reader.Description();
+  if (!ApplyTable(reader.TakeTable())) return false;
+  wxLogStatus("%s", wxString::FromUTF8(description));
+  return true;
+}
+
+bool GoalPanel::ApplyTable(GoalTable table) {
+  wxWindow* top = wxGetTopLevelParent(this);
+  // Refused before the results are offered for removal: SetTable says the same.
+  std::string problem = table.Problem();
+  if (problem.empty()) {
+    if (table.names != doc_->variables.Names() && inputsChangeCheck_ && !inputsChangeCheck_()) return false;
+    problem = doc_->goal.SetTable(std::move(table));
+  }
+  if (!problem.empty()) {
+    ShowMessageBox(wxString::FromUTF8(problem), _("Import Table"), wxOK | wxICON_EXCLAMATION, top);
+    return false;
+  }
+  ShowSource();
+  grid_->SetModified(true);
+  grid_->UpdateRowLabelWidth();
+  GoalChanged();
+  return true;
+}
+
+bool GoalPanel::LeaveTable() {
+  if (doc_->variables.Names() != std::vector<std::string>{"x"} && inputsChangeCheck_ && !inputsChangeCheck_())
+    return false;
+  doc_->goal.SetTable(GoalTable());
+  ShowSource();
   return true;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The "Goal" page of the main window.
 
+#include <functional>
+
 #include <wx/panel.h>
 
 #include "plot/PlotCurve.h"
 
 class PlotCtrl;
+class PlotPane;
 class PointsGrid;
 class wxButton;
 class wxRadioButton;
@@ -16,9 +19,13 @@ class wxTextCtrl;
 class wxUpdateUIEvent;
 struct Document;
 struct GoalData;
+struct GoalTable;
 
-/// The Goal page: the goal's source (the points grid or an expression in x),
-/// its settings and a preview of the built goal. The controls edit the
+/// The Goal page: the goal's source (the points grid or an expression in x,
+/// or a table of several input columns imported from a file), its settings
+/// and a preview of the built goal. A table goal shows its rows in the grid
+/// and its plot as markers (predicted against measured, or y against one
+/// variable); the controls that belong to one x are disabled then. The controls edit the
 /// document's GoalDefinition, which builds the goal: what the page shows is
 /// exactly the goal the document holds. Every change of an input clears the
 /// built goal and tells the main frame at once (a wxEVT_MENU command with the
@@ -45,6 +52,12 @@ class GoalPanel : public wxPanel {
   };
 
   GoalPanel(wxWindow* parent, wxWindowID id);
+
+  /// Asked before an import changes the goal's input variables, which the
+  /// stored formulas' variable numbers refer to: false keeps the project as
+  /// it is. The frame asks the user and clears the results.
+  using InputsChangeCheck = std::function<bool()>;
+  void SetInputsChangeCheck(InputsChangeCheck check) { inputsChangeCheck_ = std::move(check); }
 
   /// The frame's document and its synthesis-running flag; both outlive the panel.
   void SetDocument(Document* doc, const bool* running);
@@ -73,9 +86,17 @@ class GoalPanel : public wxPanel {
   void ImportPoints();
   /// Export Input Points Data: chooses a file and writes the grid's points.
   void ExportPoints();
-  /// Reads a points text file into the grid; on any failure the grid is unchanged.
+  /// Reads a points text file into the grid; on any failure the grid is
+  /// unchanged. A table goal becomes a one-variable goal of those points.
   bool ImportFrom(const wxString& path);
-  /// Writes the grid's points to a text file, replacing it whole or not at all.
+  /// Import Table: chooses a file and reads a table goal from it (ImportTableFrom).
+  void ImportTable();
+  /// Reads the file's columns, lets the user choose the inputs and the output
+  /// in ImportTableDialog and makes the goal that table. Cancel, a file that
+  /// cannot be read and a table the goal refuses change nothing.
+  bool ImportTableFrom(const wxString& path);
+  /// Writes the grid's points (a table with its header) to a text file,
+  /// replacing it whole or not at all.
   bool ExportTo(const wxString& path);
   /// The file dialogs' filter, naming the regional decimal separator.
   static wxString PointsFileFilter();
@@ -90,6 +111,7 @@ class GoalPanel : public wxPanel {
   void UpdateControls();
 
   PlotCtrl* Plot() const { return plot_; }
+  PlotPane* PlotArea() const { return plotPane_; }
   PointsGrid* Grid() const { return grid_; }
   wxTextCtrl* ExpressionField() const { return expression_; }
   wxTextCtrl* MinXField() const { return minX_; }
@@ -101,6 +123,7 @@ class GoalPanel : public wxPanel {
   wxButton* PreviewButton() const { return preview_; }
   wxButton* SortButton() const { return sort_; }
   wxButton* AutonumButton() const { return autonum_; }
+  wxButton* ImportTableButton() const { return importTable_; }
   wxSplitterWindow* Splitter() const { return splitter_; }
   bool CountFollowsGrid() const { return countFollowsGrid_; }
 
@@ -117,9 +140,17 @@ class GoalPanel : public wxPanel {
   void AfterBuild();
   void PutSashAtBest();
   void OnPointsChanged(wxCommandEvent& event);
+  /// Makes the grid, the plot's choice and the tooltips show the document's
+  /// kind of goal (points or expression, or a table).
+  void ShowSource();
+  /// Makes `table` the goal after the inputs-change check; a refusal is shown.
+  bool ApplyTable(GoalTable table);
+  /// Leaves a table goal for the one variable x, after the inputs-change check.
+  bool LeaveTable();
   void OnUpdateUI(wxUpdateUIEvent& event);
 
   PlotCtrl* plot_ = nullptr;
+  PlotPane* plotPane_ = nullptr;
   PointsGrid* grid_ = nullptr;
   wxSplitterWindow* splitter_ = nullptr;
   wxPanel* left_ = nullptr;
@@ -131,6 +162,7 @@ class GoalPanel : public wxPanel {
   wxStaticText* pointsLabel_ = nullptr;
   wxButton* sort_ = nullptr;
   wxButton* autonum_ = nullptr;
+  wxButton* importTable_ = nullptr;
   wxStaticText* countLabel_ = nullptr;
   wxSpinCtrl* count_ = nullptr;
   wxStaticText* apcfLabel_ = nullptr;
@@ -147,6 +179,11 @@ class GoalPanel : public wxPanel {
   double minXValue_ = -10.0;
   double maxXValue_ = 10.0;
   bool countFollowsGrid_ = false;
+  /// The controls show a table goal (tooltips, grid, plot choice).
+  bool tableShown_ = false;
+  InputsChangeCheck inputsChangeCheck_;
+  /// The controls' own tooltips, given back when a table goal goes.
+  wxString countTip_, apcfTip_, expressionTip_;
   bool curvesShown_ = false;
   int suppress_ = 0;
   SharedPen expressionPen_;

@@ -1,5 +1,6 @@
 #include "goal/PointsGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/msgdlg.h>
@@ -11,6 +12,8 @@
 #include "app/ModalDialogs.h"
 #include "goal/AutonumDialog.h"
 #include "goal/Autonumber.h"
+#include "goal/GoalDefinition.h"
+#include "goal/TableRows.h"
 
 wxDEFINE_EVENT(EVT_POINTS_CHANGED, wxCommandEvent);
 
@@ -25,31 +28,51 @@ int DigitsOf(size_t count) {
 
 }  // namespace
 
-/// Shows the grid's points without copying them into strings: a row count
-/// that follows the points, cells formatted when drawn.
+/// Shows the grid's points (or a table goal's rows) without copying them
+/// into strings: a row count that follows the points, cells formatted when drawn.
 class PointsTable : public wxGridTableBase {
  public:
   explicit PointsTable(PointsGrid* grid) : grid_(grid) {}
   int GetNumberRows() override { return rows_; }
-  int GetNumberCols() override { return 2; }
+  int GetNumberCols() override { return cols_; }
   wxString GetValue(int row, int col) override {
-    const std::vector<GoalPoint>& p = grid_->Points();
-    if (row < 0 || static_cast<size_t>(row) >= p.size()) return wxString();
-    return DoubleValidator::FormatValue(col == 0 ? p[row].x : p[row].y);
+    const double* v = Cell(row, col);
+    return v ? DoubleValidator::FormatValue(*v) : wxString();
   }
   void SetValue(int row, int col, const wxString& text) override {
-    std::vector<GoalPoint>& p = grid_->Points();
+    double* cell = Cell(row, col);
     double v = 0;
-    if (row < 0 || static_cast<size_t>(row) >= p.size() || !DoubleValidator::ParseValue(text, v)) return;
-    (col == 0 ? p[row].x : p[row].y) = v;
+    if (!cell || !DoubleValidator::ParseValue(text, v)) return;
+    *cell = v;
   }
   bool IsEmptyCell(int, int) override { return false; }
-  wxString GetColLabelValue(int col) override { return col == 0 ? _("X") : _("Y"); }
+  wxString GetColLabelValue(int col) override {
+    if (const GoalTable* t = grid_->TableStorage()) {
+      if (col >= 0 && static_cast<size_t>(col) < t->names.size())
+        return wxString::FromUTF8(t->names[static_cast<size_t>(col)]);
+      return wxString::FromUTF8(t->yName);
+    }
+    return col == 0 ? _("X") : _("Y");
+  }
 
-  /// Tells the grid about rows added or removed at the end so that it has
-  /// one row per point.
+  /// Tells the grid about rows added or removed at the end, and columns for
+  /// a change between points and a table, so that it has one row per point
+  /// or table row and one column per value.
   void SyncRows() {
-    const int wanted = static_cast<int>(grid_->Points().size());
+    const GoalTable* t = grid_->TableStorage();
+    const int wantedCols = t ? static_cast<int>(t->names.size()) + 1 : 2;
+    if (wantedCols != cols_) {
+      const int hadCols = cols_;
+      cols_ = wantedCols;
+      if (wantedCols > hadCols) {
+        wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_APPENDED, wantedCols - hadCols);
+        GetView()->ProcessTableMessage(msg);
+      } else {
+        wxGridTableMessage msg(this, wxGRIDTABLE_NOTIFY_COLS_DELETED, wantedCols, hadCols - wantedCols);
+        GetView()->ProcessTableMessage(msg);
+      }
+    }
+    const int wanted = grid_->RowCount();
     const int had = rows_;
     rows_ = wanted;
     if (wanted > had) {
@@ -62,8 +85,23 @@ class PointsTable : public wxGridTableBase {
   }
 
  private:
+  /// The number a cell shows; null outside the rows and columns.
+  double* Cell(int row, int col) {
+    if (row < 0 || col < 0) return nullptr;
+    const size_t r = static_cast<size_t>(row), c = static_cast<size_t>(col);
+    if (GoalTable* t = grid_->TableStorage()) {
+      if (r >= t->y.size() || c > t->columns.size()) return nullptr;
+      std::vector<double>& column = c < t->columns.size() ? t->columns[c] : t->y;
+      return r < column.size() ? &column[r] : nullptr;
+    }
+    std::vector<GoalPoint>& p = grid_->Points();
+    if (r >= p.size() || c > 1) return nullptr;
+    return c == 0 ? &p[r].x : &p[r].y;
+  }
+
   PointsGrid* grid_;
   int rows_ = 0;
+  int cols_ = 2;
 };
 
 // ---------------------------------------------------------------------------
@@ -128,6 +166,7 @@ PointsGrid::PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
   Bind(wxEVT_GRID_CELL_CHANGED, &PointsGrid::OnCellChanged, this);
   Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &PointsGrid::OnRightClick, this);
   Bind(wxEVT_GRID_LABEL_RIGHT_CLICK, &PointsGrid::OnLabelRightClick, this);
+  Bind(wxEVT_GRID_LABEL_LEFT_CLICK, &PointsGrid::OnLabelLeftClick, this);
   Bind(wxEVT_GRID_COL_SIZE, &PointsGrid::OnColSize, this);
   Bind(wxEVT_SIZE, &PointsGrid::OnSizeEvent, this);
   Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClearAllPoints(); }, kClearAllPoints);
@@ -138,6 +177,62 @@ PointsGrid::PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
 }
 
 PointsGrid::~PointsGrid() = default;
+
+int PointsGrid::RowCount() const {
+  return static_cast<int>(goalTable_ ? goalTable_->y.size() : points_->size());
+}
+
+void PointsGrid::SetTableStorage(GoalTable* table) {
+  CloseEditor();
+  const bool changed = table != goalTable_;
+  goalTable_ = table;
+  sortColumn_ = -1;
+  UnsetSortingColumn();
+  RefreshAll();
+  UpdateRowLabelWidth();
+  if (!changed) return;
+  columnsSizedByUser_ = false;
+  FitColumns(GetSize().x);
+  GetGridColLabelWindow()->SetToolTip(table ? _("Click a column heading to sort the rows by that column") : wxString());
+}
+
+void PointsGrid::InsertZeroRow(int at) {
+  if (goalTable_)
+    InsertTableRow(*goalTable_, static_cast<size_t>(at));
+  else
+    points_->insert(points_->begin() + at, GoalPoint{0.0, 0.0});
+}
+
+void PointsGrid::EraseRow(int at) {
+  if (goalTable_)
+    EraseTableRow(*goalTable_, static_cast<size_t>(at));
+  else
+    points_->erase(points_->begin() + at);
+}
+
+void PointsGrid::SortTableBy(int column) {
+  if (!goalTable_ || column < 0 || column >= GetNumberCols()) return;
+  CloseEditor();
+  const bool ascending = !(sortColumn_ == column && sortAscending_);
+  {
+    wxBusyCursor busy;
+    SortTableRows(*goalTable_, static_cast<size_t>(column), ascending);
+  }
+  RefreshAll();
+  sortColumn_ = column;
+  sortAscending_ = ascending;
+  SetSortingColumn(column, ascending);
+  modified_ = true;
+  Notify();
+}
+
+void PointsGrid::OnLabelLeftClick(wxGridEvent& event) {
+  if (!goalTable_ || event.GetCol() < 0 || event.GetRow() >= 0) {
+    event.Skip();
+    return;
+  }
+  SortTableBy(event.GetCol());
+}
 
 void PointsGrid::SetPointsStorage(std::vector<GoalPoint>* points) {
   CloseEditor();
@@ -167,6 +262,7 @@ void PointsGrid::RefreshAll() {
 }
 
 void PointsGrid::Clear(bool notify) {
+  if (goalTable_) return;
   CloseEditor();
   points_->assign(1, GoalPoint{0.0, 0.0});
   RefreshAll();
@@ -177,6 +273,10 @@ void PointsGrid::Clear(bool notify) {
 }
 
 void PointsGrid::AfterRowsChanged() {
+  if (goalTable_) {
+    sortColumn_ = -1;
+    UnsetSortingColumn();
+  }
   UpdateRowLabelWidth();
   modified_ = true;
   sorted_ = false;
@@ -184,6 +284,7 @@ void PointsGrid::AfterRowsChanged() {
 }
 
 void PointsGrid::ClearAllPoints() {
+  if (goalTable_) return;
   Clear(false);
   UpdateRowLabelWidth();
   modified_ = true;
@@ -192,11 +293,13 @@ void PointsGrid::ClearAllPoints() {
 }
 
 bool PointsGrid::HasData() const {
+  if (goalTable_) return !goalTable_->y.empty();
   const std::vector<GoalPoint>& p = *points_;
   return !(p.empty() || (p.size() == 1 && p[0].x == 0.0 && p[0].y == 0.0));
 }
 
 void PointsGrid::ReplacePoints(std::vector<GoalPoint> points) {
+  if (goalTable_) return;
   CloseEditor();
   points_->swap(points);
   columnsSizedByUser_ = false;
@@ -208,7 +311,7 @@ void PointsGrid::ReplacePoints(std::vector<GoalPoint> points) {
 }
 
 void PointsGrid::SortAndMerge() {
-  if (sorted_) return;
+  if (sorted_ || goalTable_) return;
   sorted_ = true;
   if (points_->size() < 2) return;
   CloseEditor();
@@ -224,6 +327,7 @@ void PointsGrid::SortAndMerge() {
 }
 
 void PointsGrid::Autonumber() {
+  if (goalTable_) return;
   CloseEditor();
   wxWindow* top = wxGetTopLevelParent(this);
   if (HasData() && ShowMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
@@ -244,8 +348,8 @@ void PointsGrid::Autonumber() {
 }
 
 bool PointsGrid::HandleKey(int keyCode, int modifiers) {
-  std::vector<GoalPoint>& p = *points_;
-  const int rows = static_cast<int>(p.size());
+  const int rows = RowCount();
+  const int lastCol = GetNumberCols() - 1;
   const int row = GetGridCursorRow();
   const int col = GetGridCursorCol();
   const bool ctrl = modifiers == wxMOD_CONTROL;
@@ -255,7 +359,7 @@ bool PointsGrid::HandleKey(int keyCode, int modifiers) {
       if (!ctrl) return false;
       CloseEditor();
       const int at = row >= 0 && row < rows ? row : 0;
-      p.insert(p.begin() + at, GoalPoint{0.0, 0.0});
+      InsertZeroRow(at);
       RefreshAll();
       AfterRowsChanged();
       return true;
@@ -266,7 +370,7 @@ bool PointsGrid::HandleKey(int keyCode, int modifiers) {
       CloseEditor();
       const int r = row >= 0 && row < rows ? row : rows - 1;
       if (r == rows - 1 && r > 0) SetGridCursor(r - 1, col < 0 ? 0 : col);
-      p.erase(p.begin() + r);
+      EraseRow(r);
       RefreshAll();
       AfterRowsChanged();
       return true;
@@ -275,22 +379,22 @@ bool PointsGrid::HandleKey(int keyCode, int modifiers) {
     case WXK_NUMPAD_DOWN:
       if (modifiers != wxMOD_NONE || rows == 0 || row != rows - 1) return false;
       CloseEditor();
-      p.push_back(GoalPoint{0.0, 0.0});
+      InsertZeroRow(rows);
       RefreshAll();
       AfterRowsChanged();
       return false;  // the grid moves the cursor down to the new row
     case WXK_TAB:
       if (row < 0 || col < 0) return false;
       if (modifiers == wxMOD_NONE) {
-        if (col == 0) {
+        if (col < lastCol) {
           CloseEditor();
-          SetGridCursor(row, 1);
+          SetGridCursor(row, col + 1);
         } else if (row < rows - 1) {
           CloseEditor();
           SetGridCursor(row + 1, 0);
         } else {
           CloseEditor();
-          p.push_back(GoalPoint{0.0, 0.0});
+          InsertZeroRow(rows);
           RefreshAll();
           AfterRowsChanged();
           SetGridCursor(row + 1, 0);
@@ -299,12 +403,12 @@ bool PointsGrid::HandleKey(int keyCode, int modifiers) {
         return true;
       }
       if (modifiers == wxMOD_SHIFT) {
-        if (col == 1) {
+        if (col > 0) {
           CloseEditor();
-          SetGridCursor(row, 0);
+          SetGridCursor(row, col - 1);
         } else if (row > 0) {
           CloseEditor();
-          SetGridCursor(row - 1, 1);
+          SetGridCursor(row - 1, lastCol);
         }
         MakeCellVisible(GetGridCursorRow(), GetGridCursorCol());
         return true;
@@ -351,6 +455,10 @@ void PointsGrid::ReportWrongNumber(int row, int col, const wxString& text) {
 
 void PointsGrid::OnCellChanged(wxGridEvent& event) {
   RefreshBlock(event.GetRow(), event.GetCol(), event.GetRow(), event.GetCol());
+  if (goalTable_ && event.GetCol() == sortColumn_) {
+    sortColumn_ = -1;
+    UnsetSortingColumn();
+  }
   modified_ = true;
   sorted_ = false;
   Notify();
@@ -358,6 +466,7 @@ void PointsGrid::OnCellChanged(wxGridEvent& event) {
 
 void PointsGrid::OnRightClick(wxGridEvent& event) {
   if (IsCellEditControlShown()) return;
+  menu_.Enable(kClearAllPoints, goalTable_ == nullptr);
   PopupMenu(&menu_, ScreenToClient(wxGetMousePosition()));
   (void)event;
 }
@@ -378,7 +487,7 @@ void PointsGrid::MeasureSizes() {
 }
 
 void PointsGrid::UpdateRowLabelWidth(bool force) {
-  const int digits = DigitsOf(points_->size());
+  const int digits = DigitsOf(static_cast<size_t>(RowCount()));
   const int shown = digits > 3 ? digits : 3;
   if (!force && shown == labelDigits_) return;
   labelDigits_ = shown;
@@ -388,9 +497,16 @@ void PointsGrid::UpdateRowLabelWidth(bool force) {
 
 void PointsGrid::OnSizeEvent(wxSizeEvent& event) {
   event.Skip();
+  FitColumns(event.GetSize().x);
+}
+
+void PointsGrid::FitColumns(int gridWidth) {
   if (columnsSizedByUser_) return;
-  const int width = (event.GetSize().x - GetRowLabelSize() - scrollbarWidth_ - borderWidth_ - 15) / 2;
+  const int cols = GetNumberCols();
+  if (cols <= 0) return;
+  int width = (gridWidth - GetRowLabelSize() - scrollbarWidth_ - borderWidth_ - 15) / cols;
+  // Many inputs: the columns keep room for a number and the grid scrolls.
+  if (goalTable_) width = std::max(width, GetTextExtent("-8.8888").x + 10);
   if (width <= 0) return;
-  SetColSize(0, width);
-  SetColSize(1, width);
+  for (int c = 0; c < cols; ++c) SetColSize(c, width);
 }

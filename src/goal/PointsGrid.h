@@ -1,5 +1,6 @@
 #pragma once
-// The two-column table of goal points on the Goal page.
+// The table of goal points on the Goal page: x and y, or the rows of a table
+// goal.
 
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include <wx/menu.h>
 
 #include "goal/GoalData.h"
+
+struct GoalTable;
 
 /// Sent to the grid's parent (and so up to the Goal page) after every change
 /// of the points made in the grid: an edit, an insertion or deletion, a sort
@@ -31,6 +34,11 @@ class EnhancedEditor : public wxGridCellTextEditor {
 /// document's grid points), one row per point; cells show and read numbers
 /// in the user's regional format. A text that is not a whole number is
 /// refused with "%s is wrong number" and the cell keeps its value.
+///
+/// Given a table goal's rows instead (SetTableStorage), it shows one column
+/// per input variable and one for y, headed by their names, with the same
+/// editing, keys and checks; a click on a column's heading sorts the rows by
+/// that column. Sorting by x, autonumbering and clearing are for points only.
 class PointsGrid : public wxGrid {
  public:
   PointsGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
@@ -42,6 +50,16 @@ class PointsGrid : public wxGrid {
   void SetPointsStorage(std::vector<GoalPoint>* points);
   std::vector<GoalPoint>& Points() { return *points_; }
   const std::vector<GoalPoint>& Points() const { return *points_; }
+
+  /// Shows the rows of `table` (which outlives the grid or is replaced before
+  /// it goes) instead of the points; null shows the points again.
+  void SetTableStorage(GoalTable* table);
+  GoalTable* TableStorage() const { return goalTable_; }
+  /// Number of rows: points, or the table's rows.
+  int RowCount() const;
+  /// Sorts the table's rows by `column` (a click on its heading): ascending,
+  /// or descending when they are sorted ascending by it already. Notifies.
+  void SortTableBy(int column);
 
   /// The single point (0, 0); clears modified and the column-width flag, sets
   /// sorted; notifies only when `notify`.
@@ -92,12 +110,21 @@ class PointsGrid : public wxGrid {
   void OnCellChanged(wxGridEvent& event);
   void OnRightClick(wxGridEvent& event);
   void OnLabelRightClick(wxGridEvent& event);
+  void OnLabelLeftClick(wxGridEvent& event);
+  /// Divides the width among the columns unless the user sized them.
+  void FitColumns(int width);
+  /// Row edits of either storage.
+  void InsertZeroRow(int at);
+  void EraseRow(int at);
   void OnColSize(wxGridSizeEvent& event);
   void OnSizeEvent(wxSizeEvent& event);
   void ReportWrongNumber(int row, int col, const wxString& text);
 
   std::vector<GoalPoint> own_{{0.0, 0.0}};
   std::vector<GoalPoint>* points_ = &own_;
+  GoalTable* goalTable_ = nullptr;
+  int sortColumn_ = -1;  ///< the table's rows are sorted by this column (-1: not known to be)
+  bool sortAscending_ = true;
   class PointsTable* table_ = nullptr;
   bool modified_ = false;
   bool sorted_ = true;

@@ -18,6 +18,8 @@
 #include "app/AppSettings.h"
 #include "app/CommandIds.h"
 #include "document/Document.h"
+#include "plot/PlotPane.h"
+#include "synthesis/TablePlotData.h"
 
 /// The list control: a virtual report list whose texts and icons come from
 /// the model.
@@ -138,8 +140,9 @@ ResultsPanel::ResultsPanel(wxWindow* parent, wxWindowID id)
   finite_ = value(_("Finite:"), "YES", true);
   differenceSum_ = value(_("Difference Summ:"), "0.5", true);
   maxDifference_ = value(_("Max Difference:"), "0.5", false);
-  plot_ = new PlotCtrl(right_, ID_RESULTS_PLOT, wxDefaultPosition, wxSize(200, 100));
-  rightSizer->Add(plot_, 1, wxEXPAND | wxALL, 5);
+  plotPane_ = new PlotPane(right_, ID_RESULTS_PLOT, ID_RESULTS_PLOT_MODE, wxSize(200, 100));
+  plot_ = plotPane_->Plot();
+  rightSizer->Add(plotPane_, 1, wxEXPAND | wxALL, 5);
   right_->SetSizer(rightSizer);
 
   splitter_->SplitVertically(left_, right_, 135);
@@ -162,6 +165,9 @@ ResultsPanel::ResultsPanel(wxWindow* parent, wxWindowID id)
   splitter_->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &ResultsPanel::OnSashChanging, this);
   splitter_->Bind(wxEVT_SPLITTER_DOUBLECLICKED, &ResultsPanel::OnSashDoubleClick, this);
   splitter_->Bind(wxEVT_SIZE, &ResultsPanel::OnSplitterSize, this);
+  Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+    if (tableMode_) DrawTable();
+  }, ID_RESULTS_PLOT_MODE);
   splitter_->SetSashPosition(left_->GetEffectiveMinSize().x);
   SetValues("-", "-", "-");
   FitView();
@@ -213,7 +219,7 @@ void ResultsPanel::Reset() {
   splitter_->SetSashPosition(left_->GetEffectiveMinSize().x);
   expression_->Clear();
   plot_->RemoveAllCurves();
-  goalCurveShown_ = resultCurveShown_ = false;
+  goalCurveShown_ = resultCurveShown_ = tableMode_ = false;
   if (!rows_) {
     ShowDetails(-1);
     return;
@@ -228,7 +234,7 @@ void ResultsPanel::DocumentLoaded() {
   splitter_->SetSashPosition(left_->GetEffectiveMinSize().x);
   expression_->Clear();
   plot_->RemoveAllCurves();
-  goalCurveShown_ = resultCurveShown_ = false;
+  goalCurveShown_ = resultCurveShown_ = tableMode_ = false;
   Act([&] {
     rows_->Reset();
     rows_->SetModes(doc_->view.sortByFitness, doc_->view.followBest);
@@ -512,10 +518,8 @@ void ResultsPanel::SetValues(const wxString& finite, const wxString& sum, const 
 void ResultsPanel::ShowDetails(int row) {
   if (!rows_ || row >= rows_->RowCount()) row = -1;
   if (rows_) rows_->SetSelectedRow(row);
-  if (resultCurveShown_) {
-    plot_->RemoveCurve(goalCurveShown_ ? 1 : 0);
-    resultCurveShown_ = false;
-  }
+  if (resultCurveShown_ && !tableMode_) plot_->RemoveCurve(goalCurveShown_ ? 1 : 0);
+  resultCurveShown_ = false;
   if (row < 0) {
     SetValues("-", "-", "-");
   } else {
@@ -540,10 +544,14 @@ void ResultsPanel::ShowDetails(int row) {
       SetValues(wxString::FromUTF8(d.finite), wxString::FromUTF8(d.differenceSum),
                 wxString::FromUTF8(d.maxDifference));
       expression_->ChangeValue(wxString::FromUTF8(d.expression));
-      auto curve = std::make_unique<FunctionCurve>(variant, &doc_->variables);
-      curve->SetNormalAndActivePen(MakeCurvePen(ToColour(GlobalSettings().synthesizedColour)));
-      const size_t index = plot_->AddCurve(std::move(curve));
-      plot_->SetCurrentCurve(static_cast<int>(index));
+      if (tableMode_) {
+        tableValues_ = ValuesAtRows(*variant, *goal_);
+      } else {
+        auto curve = std::make_unique<FunctionCurve>(variant, &doc_->variables);
+        curve->SetNormalAndActivePen(MakeCurvePen(ToColour(GlobalSettings().synthesizedColour)));
+        const size_t index = plot_->AddCurve(std::move(curve));
+        plot_->SetCurrentCurve(static_cast<int>(index));
+      }
       resultCurveShown_ = true;
     }
   }
@@ -552,28 +560,57 @@ void ResultsPanel::ShowDetails(int row) {
 }
 
 void ResultsPanel::SetGoal(const GoalData* goal) {
-  if (goalCurveShown_) {
+  const bool wasTable = tableMode_;
+  tableMode_ = goal && goal->IsTable() && doc_ && doc_->goal.IsTable();
+  // A table's plot holds the selected formula's values at the rows: it is
+  // made anew with the goal, as is the formula's curve when the kind of plot
+  // changes.
+  const bool redo = wasTable || tableMode_;
+  if (redo) {
+    plot_->RemoveAllCurves();
+    goalCurveShown_ = resultCurveShown_ = false;
+  } else if (goalCurveShown_) {
     plot_->RemoveCurve(0);
     goalCurveShown_ = false;
   }
   goal_ = goal;
-  if (!goal) {
-    FitView();
+  if (tableMode_)
+    plotPane_->SetColumns(doc_->variables.Names(), doc_->goal.Table().yName);
+  else
+    plotPane_->SetColumns({}, std::string());
+  if (tableMode_) {
+    goalCurveShown_ = true;
+  } else if (goal) {
+    const auto points = GoalCurvePoints(*goal);
+    auto curve = std::make_unique<PointCurve>(points.size());
+    for (size_t i = 0; i < points.size(); ++i) curve->SetPoint(i, points[i].first, points[i].second);
+    const AppSettings& s = GlobalSettings();
+    curve->SetNormalAndActivePen(
+        MakeCurvePen(ToColour(goal->additionalX.empty() ? s.pointsColour : s.additionalPointsColour)));
+    plot_->InsertCurve(0, std::move(curve));
+    plot_->SetCurrentCurve(0);
+    goalCurveShown_ = true;
+  }
+  if (redo && rows_) {
+    ShowDetails(rows_->SelectedRow());
     return;
   }
-  const auto points = GoalCurvePoints(*goal);
-  auto curve = std::make_unique<PointCurve>(points.size());
-  for (size_t i = 0; i < points.size(); ++i) curve->SetPoint(i, points[i].first, points[i].second);
-  const AppSettings& s = GlobalSettings();
-  curve->SetNormalAndActivePen(
-      MakeCurvePen(ToColour(goal->additionalX.empty() ? s.pointsColour : s.additionalPointsColour)));
-  plot_->InsertCurve(0, std::move(curve));
-  plot_->SetCurrentCurve(0);
-  goalCurveShown_ = true;
   FitView();
 }
 
+void ResultsPanel::DrawTable() {
+  const AppSettings& s = GlobalSettings();
+  const TablePlotData data =
+      MakeTablePlotData(*goal_, plotPane_->Variable(), resultCurveShown_ ? &tableValues_ : nullptr);
+  plotPane_->Draw(data, MakeCurvePen(ToColour(s.pointsColour)), MakeCurvePen(ToColour(s.synthesizedColour)));
+  viewRect_ = plot_->GetView();
+}
+
 void ResultsPanel::FitView() {
+  if (tableMode_) {
+    DrawTable();
+    return;
+  }
   std::function<double(double)> result;
   if (resultCurveShown_) {
     auto* f = static_cast<FunctionCurve*>(plot_->Curve(goalCurveShown_ ? 1 : 0));
@@ -590,6 +627,10 @@ void ResultsPanel::RestoreView() {
 }
 
 void ResultsPanel::ApplyColours() {
+  if (tableMode_) {
+    DrawTable();
+    return;
+  }
   const AppSettings& s = GlobalSettings();
   if (goalCurveShown_ && goal_)
     plot_->Curve(0)->Pen(PenState::Normal)->SetColour(

@@ -8,6 +8,7 @@
 #include "plot/PlotCtrl.h"
 #include "synthesis/ResultsList.h"
 
+class PlotPane;
 class wxListCtrl;
 class wxSplitterWindow;
 class wxSplitterEvent;
@@ -24,7 +25,9 @@ struct ResultEntry;
 /// row with a plot against the goal. The rows and their order live in a
 /// ResultsList; the page draws them in a virtual list control (so ten
 /// thousand results cost nothing per timer pass) and keeps the control's
-/// selection and the model's in step.
+/// selection and the model's in step. A table goal's plot shows the rows as
+/// markers: the selected formula's values against the measured y, or y and
+/// the formula's values against one chosen variable.
 class ResultsPanel : public wxPanel, public ResultsList::View {
  public:
   ResultsPanel(wxWindow* parent, wxWindowID id);
@@ -82,6 +85,7 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   void RecomputeSizes();
 
   PlotCtrl* Plot() const { return plot_; }
+  PlotPane* PlotArea() const { return plotPane_; }
   wxListCtrl* List() const;
   const ResultsList& Rows() const { return *rows_; }
   wxString FiniteText() const;
@@ -135,6 +139,8 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   bool CorrectSash(int requested, int* corrected);
   void SendCommand(int id);
   void SetValues(const wxString& finite, const wxString& sum, const wxString& max);
+  /// A table goal's plot of the goal and the selected formula's values, with its view.
+  void DrawTable();
 
   Document* doc_ = nullptr;
   std::unique_ptr<ResultsList> rows_;
@@ -148,10 +154,14 @@ class ResultsPanel : public wxPanel, public ResultsList::View {
   wxStaticText* differenceSum_;
   wxStaticText* maxDifference_;
   PlotCtrl* plot_;
+  PlotPane* plotPane_;
   wxTextCtrl* expression_;
   const GoalData* goal_ = nullptr;
   bool goalCurveShown_ = false;
   bool resultCurveShown_ = false;
+  /// The plot shows a table goal; the selected formula's values at its rows.
+  bool tableMode_ = false;
+  std::vector<double> tableValues_;
   PlotRect viewRect_;
   int columnReserve_ = 0;
   int valueWidth_ = 0;       ///< each fitness column
