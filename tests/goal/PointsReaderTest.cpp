@@ -208,7 +208,7 @@ TEST(PointsReader, ReadsRegularFilesOnly) {
       {dir, "Can't open file: " + dir + " for reading (not a regular file)", {}},
       {"/dev/zero", "Can't open file: /dev/zero for reading (not a regular file)", {}},
       {dir + "/missing", "Can't open file: " + dir + "/missing for reading (No such file or directory)", {}},
-      {dir + "/big.txt", dir + "/big.txt is larger than 64 MiB, more than a points file may hold", {}},
+      {dir + "/big.txt", dir + "/big.txt is larger than 256 MiB, more than a points file may hold", {}},
   };
   alarm(30);  // a reader blocked on the FIFO ends the test binary instead of hanging it
   for (const auto& c : cases) {
