@@ -35,10 +35,12 @@ bench: build
 # Search quality of the two methods on public benchmark problems: one worker,
 # SEARCH_SECONDS per run, SEARCH_SEEDS seeds; prints a table (about
 # 2 x 13 x seeds x seconds of wall time).
+# SEARCH_SET=multi runs the problems of several variables, all both sets.
 SEARCH_SECONDS ?= 10
 SEARCH_SEEDS ?= 3
+SEARCH_SET ?= one
 bench-search: build
-	@$(BUILD_DIR)/bench/search_bench --seconds $(SEARCH_SECONDS) --seeds $(SEARCH_SEEDS)
+	@$(BUILD_DIR)/bench/search_bench --seconds $(SEARCH_SECONDS) --seeds $(SEARCH_SEEDS) --set $(SEARCH_SET)
 
 # The core tests built with ThreadSanitizer; they must run clean.
 TSAN_DIR ?= build-tsan
