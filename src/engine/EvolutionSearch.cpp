@@ -317,11 +317,14 @@ std::unique_ptr<Variant> EvolutionSearch::Breed() {
 bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   const bool rangeCheck = f_.params.rangeCheck != 0;
   const bool cancel = f_.params.cancelConstants != 0;
-  if (cancel) {
-    // Folding, and with it the identities that folding leaves.
-    child.CancelConstants();
-    Simplify(child.child);
-  }
+  // Folding first; the identities it leaves (x*1, x+0) go only after the
+  // fit: the scaling mutation's 1*f+0 is what lets the fitter find a*f+b,
+  // and a fitted constant may move away from 0 or 1 again.
+  if (cancel) child.CancelConstants();
+  const bool fit = f_.params.fitConstants != 0 && HasConstant(*child.child);
+  Variant fitted;
+  if (fit) fitted = child;
+  if (cancel) Simplify(child.child);
   Dirty(child);
   if (child.child->ElementCount() > f_.params.maxElements) return false;
   if (rangeCheck && !child.CheckRange(false)) {
@@ -330,16 +333,15 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   }
   const double unfitted = child.GetFitness();
   if (JudgementInterrupt::Interrupted()) return false;
-  if (f_.params.fitConstants != 0 && HasConstant(*child.child)) {
-    Variant fitted(child);
-    if (fitter_.Fit(*fitted.child, kFitIterations)) {
-      if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
-      if (cancel) Simplify(fitted.child);
-      Dirty(fitted);
-      // Fitted constants stay only where the fitness rises.
-      if ((!rangeCheck || fitted.CheckRange(false)) && fitted.GetFitness() > unfitted) child = std::move(fitted);
-      if (JudgementInterrupt::Interrupted()) return false;
-    }
+  if (fit && fitter_.Fit(*fitted.child, kFitIterations)) {
+    if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
+    if (cancel) Simplify(fitted.child);
+    Dirty(fitted);
+    // Fitted constants stay only where the fitness rises.
+    if (fitted.child->ElementCount() <= f_.params.maxElements && (!rangeCheck || fitted.CheckRange(false)) &&
+        fitted.GetFitness() > unfitted)
+      child = std::move(fitted);
+    if (JudgementInterrupt::Interrupted()) return false;
   }
   if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
   return child.fitness > 0 && CalmBetweenPoints(*child.child);

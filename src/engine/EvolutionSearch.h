@@ -25,6 +25,13 @@ class EvolutionSearch : public SearchMethod {
   /// population's best a stop keeps as pending variants.
   static constexpr int kKeptBest = 4;
 
+  /// Folds, fits and judges a bred formula `child` (bound to the worker):
+  /// constant sub-expressions folded, the constants fitted to the goal, the
+  /// identities left (x*1, x+0) removed after the fit, fitted constants kept
+  /// only where the fitness rises. False when it is too large, fails the
+  /// rangecheck or scores 0.
+  bool Finish(Variant& child, SearchFrame::RoundCounters& c);
+
  private:
   using Link = std::unique_ptr<Element>;
   struct Individual {
@@ -52,8 +59,6 @@ class EvolutionSearch : public SearchMethod {
   /// A new individual from the population; null when it is not worth judging.
   std::unique_ptr<Variant> Breed();
   void Mutate(Variant& child);
-  /// Folds, fits and judges `child`; false when it fails the rangecheck or scores 0.
-  bool Finish(Variant& child, SearchFrame::RoundCounters& c);
   /// A fresh random individual, judged; null when it does not score.
   std::unique_ptr<Variant> Fresh(SearchFrame::RoundCounters& c);
   /// Index of the tournament's winner (or loser).

@@ -403,3 +403,26 @@ TEST(EvolutionSearch, FindsAFormulaOfTwoVariables) {
     for (char c : run.text) EXPECT_TRUE(c != 'x') << run.text;
   }
 }
+
+// A bred formula is fitted before the identities are removed: the scaling
+// mutation's 1*f+0 becomes a*f+b, where simplifying first would leave f with
+// nothing to fit.
+TEST(EvolutionSearch, FitsTheScalingBeforeSimplifying) {
+  Fixture f("1.7*sqrt(x)+0.3", 0.5, 4, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.roundingPlaces = -1;
+  ASSERT_NE(f.doc.params.cancelConstants, 0);
+  ASSERT_NE(f.doc.params.fitConstants, 0);
+  SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  EvolutionSearch search(frame);
+  for (const char* text : {"1*sqrt(x)+0", "sqrt(x)*1+0"}) {
+    Compiler c;
+    Variant child;
+    frame.Bind(child);
+    child.Setup(f.goal, &frame.variables, -1, 0, f.doc.params.weightFactor, c.Compile(text, frame.variables).get(),
+                true);
+    SearchFrame::RoundCounters counters;
+    ASSERT_TRUE(search.Finish(child, counters)) << text;
+    EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << text << " became " << child.Text();
+  }
+}
