@@ -371,6 +371,8 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
   Held pendingHeld(f_.pendingList.lock);
   f_.LockOrThrow(f_.variantLock);
   Held variantHeld(f_.variantLock);
+  // The time and trials each taken variant had spent.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> spent;
   while (population_.size() < static_cast<std::size_t>(kKeptBest)) {
     PendingVariant* pending = f_.pendingList.TakeNext();
     if (!pending) break;
@@ -392,11 +394,7 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
     in.v = std::make_unique<Variant>(*pending);
     f_.Bind(*in.v);
     Judge(in);
-    if (population_.empty()) {
-      // The first keeps its time and trials, so that its restart limit goes on.
-      f_.elapsedMs = pending->elapsedMs;
-      f_.mutations.store(pending->mutations, std::memory_order_relaxed);
-    }
+    spent.emplace_back(pending->elapsedMs, pending->mutations);
     pending->SetVariables(&f_.documentVariables);
     population_.push_back(std::move(in));
   }
@@ -405,6 +403,9 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < population_.size(); ++i)
     if (population_[i].fitness > population_[best].fitness) best = i;
+  // The one shown keeps its time and trials, so that its restart limit goes on.
+  f_.elapsedMs = spent[best].first;
+  f_.mutations.store(spent[best].second, std::memory_order_relaxed);
   f_.current = *population_[best].v;
   f_.alsoKeep.clear();
   for (std::size_t i = 0; i < population_.size(); ++i)
@@ -518,7 +519,6 @@ void EvolutionSearch::Run() {
     if (pendingPhase_) TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
     bestIndex_ = BestOfPopulation();
-    if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
     {
       f_.LockOrThrow(f_.variantLock);
       Held held(f_.variantLock);

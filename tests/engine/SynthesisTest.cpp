@@ -426,3 +426,47 @@ TEST(EvolutionSearch, FitsTheScalingBeforeSimplifying) {
     EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << text << " became " << child.Text();
   }
 }
+
+// As in the classic method, only a rise of the fitness is an improvement:
+// every call of onImprovement has a better variant, and each is counted once
+// in the statistics (a new round's population is no improvement).
+TEST(EvolutionSearch, OnlyARiseIsAnImprovement) {
+  Fixture f("sin(3*x)+x", -2, 2, 20, 3);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 30;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 300;  // several rounds
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  int improvements = 0, notHigher = 0;
+  w.onImprovement = [&](const Variant& best, const Variant& trial) {
+    ++improvements;
+    if (!(trial.fitness > best.fitness)) ++notHigher;
+  };
+  w.SetTrialLimit(5000);
+  w.Entry();
+  EXPECT_TRUE(w.ExitedNormally());
+  EXPECT_GE(f.doc.results.Count(), 1u);  // a round ended and another began
+  EXPECT_GT(improvements, 0);
+  EXPECT_EQ(notHigher, 0);
+  EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
+}
+
+// The restart clock goes on from the time and trials of the pending variant
+// that becomes the shown one, not from those of the first one taken.
+TEST(EvolutionSearch, TheShownPendingKeepsItsTrials) {
+  Fixture f("x^3+x", -1, 1, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;
+  f.AddPending("x");  // worse, 7 trials spent
+  f.AddPending("x^3+x*1.01");
+  f.doc.pendings.All().back()->mutations = 50000;
+  f.doc.pendings.Rewind();
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(10);
+  w.Entry();
+  auto kept = w.TakePendings();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.front()->Text(), "x^3+x*1.01");
+  EXPECT_GE(kept.front()->mutations, 50000u);
+}
