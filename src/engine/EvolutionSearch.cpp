@@ -347,6 +347,25 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   return child.fitness > 0 && CalmBetweenPoints(*child.child);
 }
 
+bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDepth,
+                                   std::vector<std::pair<const Element*, int>>& pending) {
+  pending.assign(1, {&root, 1});
+  int size = 0;
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (++size > maxSize || depth > maxDepth) return false;
+    switch (node->KindArity()) {
+      case 0: break;
+      case 1: pending.emplace_back(static_cast<const ElOpFn1*>(node)->child.get(), depth + 1); break;
+      default:
+        pending.emplace_back(static_cast<const ElOpFn2*>(node)->right.get(), depth + 1);
+        pending.emplace_back(static_cast<const ElOpFn2*>(node)->left.get(), depth + 1);
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
   auto v = std::make_unique<Variant>();
   f_.Bind(*v);
@@ -362,7 +381,6 @@ void EvolutionSearch::Judge(Individual& in) {
 }
 
 void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
-  pendingPhase_ = false;
   // Pending variants are judged whole: cut short they would look like zeros
   // and be skipped.
   JudgementInterrupt whole(nullptr);
@@ -510,13 +528,15 @@ void EvolutionSearch::Run() {
   const std::uint64_t stallLimit =
       kStallPerIndividual * static_cast<std::uint64_t>(std::max(f_.params.populationSize, SynthesisParams::kMinPopulation));
   for (;;) {
-    // A new round: a new population (sown from pending variants the first time).
+    // A new round: a new population.
     SearchFrame::RoundCounters c;
     int sliceCountdown = SearchFrame::kSliceTrials;
     f_.StartRound();
     sliceWatch.Start();
     population_.clear();
-    if (pendingPhase_) TakePendings(c);
+    // Pending variants sow the populations round after round while any are
+    // left: more may wait than workers were started.
+    TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
     bestIndex_ = BestOfPopulation();
     {
@@ -539,7 +559,8 @@ void EvolutionSearch::Run() {
       f_.Process(c);
       f_.mutations.store(f_.mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       ++sinceBest_;
-      if (Finish(*child, c)) {
+      // Too large or too deep is refused before any recursive pass.
+      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && Finish(*child, c)) {
         Individual in;
         in.v = std::move(child);
         Judge(in);

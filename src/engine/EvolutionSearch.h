@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/ConstantFitter.h"
@@ -31,6 +32,13 @@ class EvolutionSearch : public SearchMethod {
   /// only where the fitness rises. False when it is too large, fails the
   /// rangecheck or scores 0.
   bool Finish(Variant& child, SearchFrame::RoundCounters& c);
+
+  /// Whether the tree under `root` has at most `maxSize` nodes and
+  /// `maxDepth` levels. Walks without recursion and stops at the first node
+  /// beyond either limit: a bred tree may be deeper than any recursion should
+  /// go. `scratch` is the walk's stack, kept by the caller between calls.
+  static bool WithinLimits(const Element& root, int maxSize, int maxDepth,
+                           std::vector<std::pair<const Element*, int>>& scratch);
 
  private:
   using Link = std::unique_ptr<Element>;
@@ -91,6 +99,6 @@ class EvolutionSearch : public SearchMethod {
   std::vector<Individual> population_;
   std::size_t bestIndex_ = 0;    ///< the population's best
   std::uint64_t sinceBest_ = 0;  ///< offspring since the round's best improved or the population was sown
-  bool pendingPhase_ = true;
   std::vector<Link*> links_;
+  std::vector<std::pair<const Element*, int>> walk_;  ///< WithinLimits' stack
 };

@@ -470,3 +470,81 @@ TEST(EvolutionSearch, TheShownPendingKeepsItsTrials) {
   EXPECT_EQ(kept.front()->Text(), "x^3+x*1.01");
   EXPECT_GE(kept.front()->mutations, 50000u);
 }
+
+// A bred tree's size and depth are checked without recursion, before any
+// recursive pass: a chain far deeper than a recursion may go is refused.
+TEST(EvolutionSearch, SizeAndDepthAreCheckedWithoutRecursion) {
+  VariableTable t("x");
+  std::vector<std::pair<const Element*, int>> scratch;
+  // sin(sin(...sin(x)...)), `depth` levels, built and freed without recursion.
+  auto chain = [&](int depth) {
+    std::unique_ptr<Element> root = std::make_unique<ElVar>(&t, 0u);
+    for (int i = 1; i < depth; ++i) {
+      auto node = OperationTable[kOpSin].create();
+      static_cast<ElOpFn1&>(*node).child = std::move(root);
+      root = std::move(node);
+    }
+    return root;
+  };
+  auto release = [](std::unique_ptr<Element> root) {
+    while (root && root->KindArity() == 1) {
+      std::unique_ptr<Element> next = std::move(static_cast<ElOpFn1&>(*root).child);
+      root = std::move(next);
+    }
+  };
+  const struct {
+    int depth, maxSize, maxDepth;
+    bool within;
+  } cases[] = {
+      {1, 1, 1, true},     {40, 40, 1000, true},   {41, 40, 1000, false},
+      {40, 1000, 39, false}, {1000, 1000, 1000, true}, {300000, 1000, 1000, false},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Element> root = chain(c.depth);
+    EXPECT_EQ(EvolutionSearch::WithinLimits(*root, c.maxSize, c.maxDepth, scratch), c.within)
+        << c.depth << " levels, limits " << c.maxSize << " and " << c.maxDepth;
+    release(std::move(root));
+  }
+  // A wide tree: (x+x)+(x+x)... of 2^k - 1 nodes but few levels.
+  std::unique_ptr<Element> wide = std::make_unique<ElVar>(&t, 0u);
+  for (int level = 1; level < 8; ++level) {
+    auto plus = OperationTable[kOpPlus].create();
+    static_cast<ElOpFn2&>(*plus).left = wide->Clone();
+    static_cast<ElOpFn2&>(*plus).right = std::move(wide);
+    wide = std::move(plus);
+  }
+  EXPECT_TRUE(EvolutionSearch::WithinLimits(*wide, 255, 8, scratch));
+  EXPECT_FALSE(EvolutionSearch::WithinLimits(*wide, 254, 8, scratch));
+  EXPECT_FALSE(EvolutionSearch::WithinLimits(*wide, 255, 7, scratch));
+}
+
+// Pending variants left by more workers than are resumed are taken round
+// after round, none left waiting.
+TEST(EvolutionSearch, TakesPendingVariantsInLaterRounds) {
+  Fixture f("x^2+x", -1, 1, 10);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 20;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 100;
+  for (const char* text : {"x", "x+1", "x*2", "x-1", "x^2", "x^2+1", "x*x+x*0.9", "2*x^2"}) f.AddPending(text);
+  f.doc.pendings.Rewind();
+  ASSERT_EQ(f.doc.pendings.Remaining(), 8u);
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  // The restart limit is looked at in time slices of 200 ms: the worker runs
+  // until two rounds have ended.
+  std::thread t([&] { w.Entry(); });
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    {
+      Locker lock(f.doc.results.lock);
+      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  w.RequestStop();
+  t.join();
+  EXPECT_TRUE(w.ExitedNormally());
+  ASSERT_GE(f.doc.results.Count(), 2u);
+  Locker lock(f.doc.pendings.lock);
+  EXPECT_EQ(f.doc.pendings.Remaining(), 0u);
+}
