@@ -54,6 +54,8 @@ bool IsConst(const Element& e, double value) {
   return e.kind == Element::kKindConst && static_cast<const ElConst&>(e).value == value;
 }
 
+using Link = std::unique_ptr<Element>;
+
 // Removes what changes no value: x+0, 0+x, x-0, x*1, 1*x, x/1, x^1 (a fitted
 // or rounded constant often lands on 0 or 1). The formula gets shorter, so
 // its fitness can only rise.
@@ -87,7 +89,22 @@ void Simplify(std::unique_ptr<Element>& link) {
         break;
       default: break;
     }
-    if (!keep) return;
+    if (!keep) {
+      // a+(-c) is a-c and a-(-c) is a+c, the same double: fitted constants
+      // would otherwise read "x+-0.52" and "x--4.5".
+      if ((e.kind == kOpPlus || e.kind == kOpMinus) && two.right->kind == Element::kKindConst) {
+        auto& c = static_cast<ElConst&>(*two.right);
+        if (c.value < 0) {
+          Link flipped = OperationTable[e.kind == kOpPlus ? kOpMinus : kOpPlus].create();
+          auto& other = static_cast<ElOpFn2&>(*flipped);
+          c.value = -c.value;
+          other.left = std::move(two.left);
+          other.right = std::move(two.right);
+          link = std::move(flipped);
+        }
+      }
+      return;
+    }
     std::unique_ptr<Element> kept = std::move(*keep);
     link = std::move(kept);
   }

@@ -548,3 +548,33 @@ TEST(EvolutionSearch, TakesPendingVariantsInLaterRounds) {
   Locker lock(f.doc.pendings.lock);
   EXPECT_EQ(f.doc.pendings.Remaining(), 0u);
 }
+
+// Fitted constants read as a user writes them: a+(-c) becomes a-c and
+// a-(-c) becomes a+c, with the same values.
+TEST(EvolutionSearch, FittedNegativeConstantsReadWell) {
+  const struct {
+    const char* goal;
+    const char* start;
+    const char* text;
+  } cases[] = {
+      {"x-0.52", "x+1", "x-0.52"},
+      {"x+4.5", "x-1", "x+4.5"},
+      {"x*2-0.25", "x*1+1", "x*2-0.25"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.goal, -1, 1, 20);
+    f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    f.doc.params.roundingPlaces = 5;
+    SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+    EvolutionSearch search(frame);
+    Compiler compiler;
+    Variant child;
+    child.Setup(f.goal, &frame.variables, 5, 0, f.doc.params.weightFactor,
+                compiler.Compile(c.start, frame.variables).get(), true);
+    frame.Bind(child);
+    SearchFrame::RoundCounters counters;
+    ASSERT_TRUE(search.Finish(child, counters)) << c.start;
+    EXPECT_EQ(child.Text(), c.text) << c.start;
+    EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << child.Text();
+  }
+}
