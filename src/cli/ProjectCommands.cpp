@@ -44,6 +44,8 @@ int RunNew(const CliArgs& args, bool json) {
     return kExitFailure;
   }
   Document doc;
+  // A new goal searches with the evolution unless --method says otherwise.
+  doc.params.searchMethod = SynthesisParams::kSearchEvolution;
   int status = ReadParamOptions(args, doc.params, json);
   if (status != kExitOk) return status;
   if (!BuildGoal(args, doc.goal, json, status)) return status;

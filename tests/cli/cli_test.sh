@@ -203,7 +203,7 @@ run add "$tmp/p.flx" "1/(x-0.3)";   check "add refuses a failing rangecheck" 2 $
 check "add refusal message" $'Expression may be infinite or indefinite between Min X and Max X\n(Ensure Distinctness of Results is on)' "$err"
 check "add refusal leaves the file" "same" "$(cmp -s "$tmp/p.flx" "$tmp/p-before.flx" && echo same)"
 run dump --json "$tmp/p.flx"
-check "dump json params" '{"cancelConstants":true,"fitConstants":true,"lowPriority":true,"maxElements":40,"mutationCycles":2,"pointFitness":0,"populationSize":200,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"searchMethod":"classic","threadCount":2,"weightFactor":0.01}' \
+check "dump json params" '{"cancelConstants":true,"fitConstants":true,"lowPriority":true,"maxElements":40,"mutationCycles":2,"pointFitness":0,"populationSize":200,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"searchMethod":"evolution","threadCount":2,"weightFactor":0.01}' \
   "$(echo "$out" | sed -E 's/.*"params":(\{[^}]*\}).*/\1/')"
 check "dump json results" '[{"allScore":1.0,"currentPeriod":true,"fitness":0.9988899635867091,"id":1,"size":3,"text":"x*x"},{"allScore":0.78125,"currentPeriod":true,"fitness":0.7823274635867091,"id":2,"size":3,"text":"x+1"}]' \
   "$(echo "$out" | sed -E 's/.*"results":(\[[^]]*\]).*/\1/')"
@@ -449,9 +449,15 @@ run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 --priority; c
 # The search method and the evolution's settings for new and search; dump shows them
 version_byte() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read(1)[0])' "$1"; }
 run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2
-check "new classic by default" "classic 200 True 40 1.1" \
+check "new: the evolution by default" "evolution 200 True 40 1.3" \
   "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements")) + " %d.%d" % divmod(d["version"], 16)')"
+run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2 --method classic
+check "new --method classic" "classic 1.1" \
+  "$("$cli" dump --json "$tmp/m.flx" | json 'd["params"]["searchMethod"] + " %d.%d" % divmod(d["version"], 16)')"
 check "dump names the classic method" "search method: classic" "$("$cli" dump "$tmp/m.flx" | grep '^search method')"
+run search --priority normal --expr x --min 0 --max 1 --count 2 --threads 1 --seconds 0.2 --save "$tmp/s.flx"
+check "search: the evolution by default for a new goal" "evolution" \
+  "$("$cli" dump --json "$tmp/s.flx" | json 'd["params"]["searchMethod"]')"
 run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2 --method evolution --population 500 --no-fit-constants --max-elements 60
 check "new evolution status" 0 $status
 check "new evolution" "evolution 500 False 60" \
@@ -467,7 +473,7 @@ check "search keeps the method and saves the settings" "evolution 300 True 60" \
   "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements"))')"
 run search --priority normal --project "$tmp/m.flx" --threads 1 --seconds 0.2 --method classic
 check "back to the classic method: version 1.1" 17 "$(version_byte "$tmp/m.flx")"
-run new "$tmp/m2.flx" --expr x --min 0 --max 1 --count 2 --population 300
+run new "$tmp/m2.flx" --expr x --min 0 --max 1 --count 2 --population 300 --method classic
 check "an evolution setting with the classic method warns" \
   "--population applies only to --method evolution; the classic method ignores it" "$err"
 # bad values: the message names the option, and no project is made
