@@ -58,8 +58,7 @@ std::vector<std::string> PlaceholderNames() {
 
 // Which variable the first tree of `trees` that reads one beyond the first
 // `n` reads, with the tree's position (from 0); -1 when none does.
-template <class Trees>
-std::pair<int, int> VariableBeyond(const Trees& trees, int n) {
+std::pair<int, int> VariableBeyond(const std::vector<const Variant*>& trees, int n) {
   int position = 0;
   for (const Variant* v : trees) {
     const int highest = v->child ? HighestVariable(*v->child) : -1;
@@ -71,7 +70,7 @@ std::pair<int, int> VariableBeyond(const Trees& trees, int n) {
 
 // Reads the table section, checks the stored trees against it, and makes it
 // the goal, built when the file says it was.
-bool ReadTable(std::istream& in, Document& doc) {
+bool ApplyTableSection(std::istream& in, Document& doc) {
   GoalTable table;
   bool built = false;
   if (!ReadTableSection(in, table, built)) return false;
@@ -193,7 +192,7 @@ bool ReadDocument(std::istream& in, Document& doc) {
   }
   if (!ReadGoalSection(in, version, doc.goal, !table) || !ReadViewSection(in, doc.view)) return false;
   if (version >= kProjectVersionMethod && !doc.params.ReadMethodSection(in)) return false;
-  if (table && !ReadTable(in, doc)) return false;
+  if (table && !ApplyTableSection(in, doc)) return false;
   // Nothing may follow the last section.
   in.get();
   if (!in.eof() || in.bad()) return false;
