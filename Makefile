@@ -58,8 +58,9 @@ fuzz: build
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
 	  -DFZ_BUILD_TESTS=OFF -DFZ_BUILD_BENCH=OFF -DFZ_BUILD_GUI=OFF -DFZ_BUILD_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target project_reader_fuzz
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target project_reader_fuzz table_seeds
 	@mkdir -p $(FUZZ_DIR)/corpus
+	@$(FUZZ_DIR)/fuzz/table_seeds $(FUZZ_DIR)/corpus
 	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed.flx --force --expr 'x^2' --min 0 --max 2 --count 5 --apcf 1 >/dev/null
 	@$(BUILD_DIR)/formulon-cli add $(FUZZ_DIR)/corpus/seed.flx 'sin(x)*x+1' >/dev/null
 	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed-evolution.flx --force --expr 'x^2' --min 0 --max 2 --count 5 \
