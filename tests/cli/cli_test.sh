@@ -156,6 +156,24 @@ check "table: unnamed columns, rows kept" "['x1', 'x2'] [1.0, 1.0] [3.0, 6.0]" \
   "$(echo "$out" | json '"%s %s %s" % ([v["name"] for v in d["variables"]], d["columns"]["x1"], d["y"])')"
 run fitness --json "T_K/100+p" --points "$tmp/gas.csv"
 check "table: fitness over the rows" "5.3 True" "$(echo "$out" | json '"%s %s" % (round(d["mainDifferenceSum"], 9), d["rangeOk"])')"
+# A table project: saved as version 1.4, searched, dumped with its rows on
+# request, its formulas exported with the names, merged only with the same table.
+run new "$tmp/gas.flx" --points "$tmp/gas.csv" --columns 'T (K),p:V' --method classic
+check "table project: version 1.4" "20 ['T_K', 'p'] 3" \
+  "$("$cli" dump --json "$tmp/gas.flx" | json '"%d %s %d" % (d["version"], [v["name"] for v in d["variables"]], d["goal"]["table"]["rows"])')"
+check "table project: dump --rows" $'T_K\tp\tV\n300\t1\t2' "$("$cli" dump --rows "$tmp/gas.flx" | grep -A1 '^T_K')"
+run add "$tmp/gas.flx" "T_K/100+p";             check "table project: add in the names" 0 $status
+run add "$tmp/gas.flx" "x+1";                   check "table project: x is no variable of it" 2 $status
+run eval --project "$tmp/gas.flx" "T_K/100+p" T_K=300 p=1; check "eval over a project's variables" "4" "$out"
+run export "$tmp/gas.flx" --format c
+check "table project: C export" "double formula(double T_K, double p) { return T_K/100.0+p; }" "$(echo "$out" | tail -n 1)"
+cp "$tmp/gas.flx" "$tmp/gas2.flx"
+run merge "$tmp/gas.flx" "$tmp/gas2.flx" --save "$tmp/gas-all.flx"; check "table projects merge" 0 $status
+printf 'T (K);p;V\n300;1;2\n310;3;4\n320;5;8\n' >"$tmp/gas-b.csv"
+run new "$tmp/gas-b.flx" --points "$tmp/gas-b.csv"
+run merge "$tmp/gas.flx" "$tmp/gas-b.flx" --save "$tmp/gas-ab.flx"
+check "tables that differ do not merge" 2 $status
+check "tables that differ: no file" "no" "$([ -e "$tmp/gas-ab.flx" ] && echo yes || echo no)"
 # Formulas over named variables: --vars, values as NAME=VALUE, ranges by --var.
 run text "x1*x2+sin(x3)" --vars x1,x2,x3;      check "vars: names with digits" "x1*x2+sin(x3)" "$out"
 run eval "a*b+1" --vars a,b a=2 b=3 a=-1 b=1;  check "vars: eval points" $'7\n0' "$out"
