@@ -704,9 +704,15 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
       if (Unquote(field).empty()) return Fail(n, Format(Tr("column %d is empty").c_str(), column + 1));
       switch (ParseNumber(field, style, v)) {
         case NumberResult::NotNumber:
-          return Fail(n, Format(Tr("'%s' is not a number").c_str(), Quoted(field).c_str()));
+          // A table names the column too: its rows have many.
+          return Fail(n, readingTable_ ? Format(Tr("'%s' in column %d is not a number").c_str(),
+                                                Quoted(field).c_str(), column + 1)
+                                       : Format(Tr("'%s' is not a number").c_str(), Quoted(field).c_str()));
         case NumberResult::OutOfRange:
-          return Fail(n, Format(Tr("'%s' is out of the range of numbers").c_str(), Quoted(field).c_str()));
+          return Fail(n, readingTable_ ? Format(Tr("'%s' in column %d is out of the range of numbers").c_str(),
+                                                Quoted(field).c_str(), column + 1)
+                                       : Format(Tr("'%s' is out of the range of numbers").c_str(),
+                                                Quoted(field).c_str()));
         case NumberResult::Ok:
           break;
       }
