@@ -35,10 +35,12 @@ bench: build
 # Search quality of the two methods on public benchmark problems: one worker,
 # SEARCH_SECONDS per run, SEARCH_SEEDS seeds; prints a table (about
 # 2 x 13 x seeds x seconds of wall time).
+# SEARCH_SET=multi runs the problems of several variables, all both sets.
 SEARCH_SECONDS ?= 10
 SEARCH_SEEDS ?= 3
+SEARCH_SET ?= one
 bench-search: build
-	@$(BUILD_DIR)/bench/search_bench --seconds $(SEARCH_SECONDS) --seeds $(SEARCH_SEEDS)
+	@$(BUILD_DIR)/bench/search_bench --seconds $(SEARCH_SECONDS) --seeds $(SEARCH_SEEDS) --set $(SEARCH_SET)
 
 # The core tests built with ThreadSanitizer; they must run clean.
 TSAN_DIR ?= build-tsan
@@ -56,8 +58,9 @@ fuzz: build
 	@cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
 	  -DFZ_BUILD_TESTS=OFF -DFZ_BUILD_BENCH=OFF -DFZ_BUILD_GUI=OFF -DFZ_BUILD_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target project_reader_fuzz
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target project_reader_fuzz table_seeds
 	@mkdir -p $(FUZZ_DIR)/corpus
+	@$(FUZZ_DIR)/fuzz/table_seeds $(FUZZ_DIR)/corpus
 	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed.flx --force --expr 'x^2' --min 0 --max 2 --count 5 --apcf 1 >/dev/null
 	@$(BUILD_DIR)/formulon-cli add $(FUZZ_DIR)/corpus/seed.flx 'sin(x)*x+1' >/dev/null
 	@$(BUILD_DIR)/formulon-cli new $(FUZZ_DIR)/corpus/seed-evolution.flx --force --expr 'x^2' --min 0 --max 2 --count 5 \

@@ -1,7 +1,8 @@
 // libFuzzer target: the project-file reader must refuse or read any bytes
 // without a crash, a hang or a huge allocation, and what it reads must write
 // back to a file that reads again, with the same search method (and, for any
-// method but the classic one, the same settings).
+// method but the classic one, the same settings), the same variables and the
+// same table.
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ReadDocument(back, again)) std::abort();
   if (again.params.searchMethod != doc.params.searchMethod) std::abort();
   if (doc.params.searchMethod != SynthesisParams::kSearchClassic && again.params != doc.params) std::abort();
+  if (again.variables.Names() != doc.variables.Names() || !(again.goal.Table() == doc.goal.Table())) std::abort();
   return 0;
 }

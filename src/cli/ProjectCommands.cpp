@@ -44,6 +44,8 @@ int RunNew(const CliArgs& args, bool json) {
     return kExitFailure;
   }
   Document doc;
+  // A new goal searches with the evolution unless --method says otherwise.
+  doc.params.searchMethod = SynthesisParams::kSearchEvolution;
   int status = ReadParamOptions(args, doc.params, json);
   if (status != kExitOk) return status;
   if (!BuildGoal(args, doc.goal, json, status)) return status;
@@ -103,7 +105,9 @@ nlohmann::json TableJson(const GoalTable& t, bool rows) {
 }
 
 void PrintTable(const GoalTable& t, bool rows) {
-  std::cout << "goal table: " << t.Rows() << " row(s) of " << t.names.size() << " inputs and " << t.yName << '\n';
+  std::cout << "a table of " << t.Rows() << " rows, inputs";
+  for (std::size_t i = 0; i < t.names.size(); ++i) std::cout << (i ? ", " : " ") << t.names[i];
+  std::cout << ", output " << t.yName << '\n';
   if (!rows) return;
   for (const std::string& name : t.names) std::cout << name << '\t';
   std::cout << t.yName << '\n';
@@ -177,7 +181,6 @@ int RunDump(const CliArgs& args, bool json) {
   std::cout << '\n';
   std::cout << "goal: " << (doc.goal.goalBuilt ? "built" : "not built") << ", ";
   if (doc.goal.IsTable()) {
-    std::cout << "a table of " << doc.goal.Table().Rows() << " rows\n";
     PrintTable(doc.goal.Table(), rows);
   } else if (g.expressionSource)
     std::cout << "expression " << g.expression << " on [" << FormatNumber(g.minX) << "; " << FormatNumber(g.maxX) << "]";

@@ -181,8 +181,11 @@ int RunSearch(const CliArgs& args, bool json) {
       if (json) ReportFailure(TheReporter().lastProblem, true);
       return kExitFailure;
     }
-  } else if (!BuildGoal(args, doc.goal, json, status)) {
-    return status;
+  } else {
+    if (!BuildGoal(args, doc.goal, json, status)) return status;
+    // A new goal searches with the evolution unless --method says otherwise;
+    // a project keeps its own method.
+    doc.params.searchMethod = SynthesisParams::kSearchEvolution;
   }
   // A project whose goal cannot be built has nothing to run; its reader has
   // said why.

@@ -41,8 +41,8 @@ const OptionHelp kParamHelp[] = {
     {"--priority",
      "--priority low|normal: workers at the lowest thread priority (the default) or at the normal one"},
     {"--method",
-     "--method classic|evolution: the search method, the classic hill climber (the default) or the evolution "
-     "of a population with constant fitting"},
+     "--method classic|evolution: the search method, the classic hill climber or the evolution of a population "
+     "with constant fitting (the default for a new goal; a project keeps its own method)"},
     {"--population", "--population N: individuals per worker thread of the evolution, 10 to 100000 (default 200)"},
     {"--fit-constants",
      "--fit-constants or --no-fit-constants: whether the evolution fits new formulas' constants to the goal "

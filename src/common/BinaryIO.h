@@ -32,19 +32,28 @@ bool Put(std::ostream& out, T value) {
   return static_cast<bool>(out);
 }
 
-/// Reads a little-endian integer or double; false (value unchanged) on a short read.
+/// The integer or double whose little-endian image starts at `bytes`.
 template <class T>
-bool Get(std::istream& in, T& value) {
+T Decode(const unsigned char* bytes) {
   static_assert(std::is_arithmetic<T>::value, "numbers only");
-  unsigned char bytes[sizeof(T)];
-  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
   std::uint64_t bits = 0;
   for (size_t i = sizeof(T); i-- > 0;) bits = (bits << 8) | bytes[i];
   if constexpr (std::is_floating_point<T>::value) {
+    static_assert(sizeof(T) == sizeof bits, "doubles only");
+    T value;
     std::memcpy(&value, &bits, sizeof value);
+    return value;
   } else {
-    value = static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
+    return static_cast<T>(static_cast<std::make_unsigned_t<T>>(bits));
   }
+}
+
+/// Reads a little-endian integer or double; false (value unchanged) on a short read.
+template <class T>
+bool Get(std::istream& in, T& value) {
+  unsigned char bytes[sizeof(T)];
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
+  value = Decode<T>(bytes);
   return true;
 }
 

@@ -2,12 +2,17 @@
 
 #include <cerrno>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/AtomicFile.h"
 #include "common/BinaryIO.h"
 #include "common/Log.h"
 #include "common/SafeOpen.h"
+#include "expr/Element.h"
 #include "goal/GoalSection.h"
+#include "goal/TableSection.h"
 
 namespace {
 
@@ -43,16 +48,81 @@ class DocumentLocks {
   Locker stats_;
 };
 
+// The variables that a table project's stored trees are read against before
+// its table is: as many as a table may have.
+std::vector<std::string> PlaceholderNames() {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i <= VariableTable::kMaxVariables; ++i) names.push_back("x" + std::to_string(i));
+  return names;
+}
+
+// Which variable the first tree of `trees` that reads one beyond the first
+// `n` reads, with the tree's position (from 0); -1 when none does.
+std::pair<int, int> VariableBeyond(const std::vector<const Variant*>& trees, int n) {
+  int position = 0;
+  for (const Variant* v : trees) {
+    const int highest = v->child ? HighestVariable(*v->child) : -1;
+    if (highest >= n) return {position, highest};
+    ++position;
+  }
+  return {-1, -1};
+}
+
+// Reads the table section, checks the stored trees against it, and makes it
+// the goal, built when the file says it was.
+bool ApplyTableSection(std::istream& in, Document& doc) {
+  GoalTable table;
+  bool built = false;
+  if (!ReadTableSection(in, table, built)) return false;
+  const int n = static_cast<int>(table.names.size());
+  {
+    Locker store(doc.results.lock);
+    Locker pending(doc.pendings.lock);
+    if (!store.Ok() || !pending.Ok()) {
+      LogSysError(Tr("Can't lock Mutex"));
+      return false;
+    }
+    std::vector<const Variant*> results, pendings;
+    for (const ResultEntry* e = doc.results.Head(); e; e = e->next) results.push_back(e->variant.get());
+    for (const auto& p : doc.pendings.All()) pendings.push_back(p.get());
+    const auto [result, resultVariable] = VariableBeyond(results, n);
+    if (result >= 0) {
+      LogError(Format(Tr("Result %d reads input variable %d, but the table has only %d input columns").c_str(),
+                      result + 1, resultVariable + 1, n));
+      return false;
+    }
+    const auto [variant, pendingVariable] = VariableBeyond(pendings, n);
+    if (variant >= 0) {
+      LogError(Format(Tr("Pending variant %d reads input variable %d, but the table has only %d input columns").c_str(),
+                      variant + 1, pendingVariable + 1, n));
+      return false;
+    }
+  }
+  // The section has checked the table as SetTable does.
+  const std::string problem = doc.goal.SetTable(std::move(table));
+  if (!problem.empty()) {
+    LogError(Format(Tr("The table in the project file is damaged: %s").c_str(), problem.c_str()));
+    return false;
+  }
+  if (built) {
+    doc.goal.MakeGoal(false);
+  } else {
+    doc.goal.ClearGoal();
+    doc.goal.InputChanged();
+  }
+  doc.goal.goalChanged = false;
+  return true;
+}
+
 }  // namespace
 
 bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks) {
-  if (doc.goal.IsTable()) {
-    LogError(Tr("A goal of several input columns cannot be saved yet"));
-    return false;
-  }
-  // A classic project is written exactly as earlier versions wrote it.
-  const bool methodSection = doc.params.searchMethod != SynthesisParams::kSearchClassic;
-  if (!bin::Put(out, methodSection ? kProjectVersionMethod : kProjectVersion)) return false;
+  // A classic one-variable project is written exactly as earlier versions
+  // wrote it; a table project always has the method section.
+  const bool table = doc.goal.IsTable();
+  const bool methodSection = table || doc.params.searchMethod != SynthesisParams::kSearchClassic;
+  const std::int32_t version = table ? kProjectVersionTable : methodSection ? kProjectVersionMethod : kProjectVersion;
+  if (!bin::Put(out, version)) return false;
   DocumentLocks locks(doc);
   if (!locks.Ok()) {
     LogSysError(Tr("Can't lock Mutex"));
@@ -66,10 +136,18 @@ bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks) {
   doc.pendings.DiscardTaken();
   while (const PendingVariant* p = doc.pendings.ScanNext()) toWrite.Append(std::make_unique<PendingVariant>(*p));
   toWrite.Rewind();
+  // A table project's goal section holds the default goal, never built: the
+  // goal is the table section's.
+  VariableTable unused("x");
+  GoalDefinition defaultGoal(unused);
   const bool ok = doc.params.WriteSection(out) && doc.results.WriteSection(out) && toWrite.WriteSection(out) &&
-                  doc.stats.WriteSection(out) && WriteGoalSection(out, doc.goal) &&
-                  WriteViewSection(out, doc.view) && (!methodSection || doc.params.WriteMethodSection(out));
-  if (ok) doc.modified = false;
+                  doc.stats.WriteSection(out) && WriteGoalSection(out, table ? defaultGoal : doc.goal) &&
+                  WriteViewSection(out, doc.view) && (!methodSection || doc.params.WriteMethodSection(out)) &&
+                  (!table || WriteTableSection(out, doc.goal));
+  if (ok) {
+    doc.modified = false;
+    doc.goal.goalChanged = false;
+  }
   return ok;
 }
 
@@ -77,18 +155,27 @@ bool ReadDocument(std::istream& in, Document& doc) {
   std::int32_t version = 0;
   if (!bin::Get(in, version)) return false;
   const int major = version >> 4, minor = version & 0xf;
-  // Versions are small numbers (1.1 and 1.3 are written): anything else, such as the
-  // first bytes of a text file, is no project at all.
+  // Versions are small numbers (1.1, 1.3 and 1.4 are written): anything else,
+  // such as the first bytes of a text file, is no project at all.
   if (version < 0 || major > 15) {
     LogError(Tr("The file is not a project file"));
     return false;
   }
-  if (major > 1 || (major == 1 && minor > (kProjectVersionMethod & 0xf))) {
+  if (major > 1 || (major == 1 && minor > (kProjectVersionTable & 0xf))) {
     LogError(Format(Tr("Project can be opened only by higher version program (Formulon version %d.%d or above)").c_str(),
                     major, minor));
     return false;
   }
   doc.version = version;
+  // The stored trees are read against one variable "x", or in a table
+  // project's file against every variable a table may have: its table comes
+  // after them. A table the document had before is dropped either way.
+  const bool table = version >= kProjectVersionTable;
+  if (doc.goal.IsTable()) doc.goal.SetTable(GoalTable());
+  if (table)
+    doc.variables.SetNames(PlaceholderNames());
+  else if (doc.variables.Names() != std::vector<std::string>{"x"})
+    doc.variables.SetNames({"x"});
   {
     Locker store(doc.results.lock);
     Locker pending(doc.pendings.lock);
@@ -103,8 +190,9 @@ bool ReadDocument(std::istream& in, Document& doc) {
         !doc.pendings.ReadSection(in, version, &doc.variables) || !doc.stats.ReadSection(in, version))
       return false;
   }
-  if (!ReadGoalSection(in, version, doc.goal) || !ReadViewSection(in, doc.view)) return false;
+  if (!ReadGoalSection(in, version, doc.goal, !table) || !ReadViewSection(in, doc.view)) return false;
   if (version >= kProjectVersionMethod && !doc.params.ReadMethodSection(in)) return false;
+  if (table && !ApplyTableSection(in, doc)) return false;
   // Nothing may follow the last section.
   in.get();
   if (!in.eof() || in.bad()) return false;

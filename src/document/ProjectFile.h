@@ -1,7 +1,9 @@
 #pragma once
 // The project file (.flx): a version word and six sections, little-endian,
 // no padding, nothing after the last section. A project whose search method
-// is not the classic one has a seventh section, the method's settings.
+// is not the classic one has a seventh section, the method's settings. A
+// project whose goal is a table of several input columns has the method
+// section whatever its method, and after it the table (TableSection.h).
 
 #include <functional>
 #include <iosfwd>
@@ -14,9 +16,14 @@
 /// minor 1, the six sections that earlier versions read too.
 constexpr std::int32_t kProjectVersion = 0x11;
 /// The version word of a project with another search method (1.3): the six
-/// sections and the method section after them. Files up to 1.3 are read; one
-/// below 1.3 has the classic method with the default settings.
+/// sections and the method section after them. A file below 1.3 has the
+/// classic method with the default settings.
 constexpr std::int32_t kProjectVersionMethod = 0x13;
+/// The version word of a project whose goal is a table (1.4): the six
+/// sections, the method section and the table section. Its goal section holds
+/// the default goal, not built. Files up to 1.4 are read; a file below 1.4 has
+/// the one variable "x".
+constexpr std::int32_t kProjectVersionTable = 0x14;
 
 /// What the synthesis controller adds to a save made while a run goes on.
 struct WriteHooks {
@@ -38,6 +45,11 @@ bool WriteDocument(std::ostream& out, Document& doc, const WriteHooks& hooks = W
 /// Each section reports its own errors; a failed read leaves the document as
 /// far as it was read. False without a message when the thread's
 /// RevalidationObserver stopped the revalidation.
+///
+/// The results and pending variants come before the goal: in a 1.4 file
+/// their trees are read against 16 placeholder variables, and the table
+/// section then refuses the file when a tree reads a variable beyond the
+/// table's columns. (A failed read of a 1.4 file may leave the placeholders.)
 bool ReadDocument(std::istream& in, Document& doc);
 
 /// Saves to `path` without ever leaving a half-written project

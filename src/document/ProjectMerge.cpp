@@ -17,6 +17,8 @@ std::string TreeKey(const Variant& v) {
 }  // namespace
 
 bool SameGoal(const GoalDefinition& a, const GoalDefinition& b) {
+  // A table goal is built from the table alone.
+  if (a.IsTable() || b.IsTable()) return a.Table() == b.Table();
   return a.settings == b.settings && (a.settings.expressionSource || a.gridPoints == b.gridPoints);
 }
 
@@ -30,6 +32,7 @@ MergeSummary MergeDocuments(const std::vector<Document*>& inputs, Document& out)
       return summary;
     }
   out.Reset();
+  out.goal.SetTable(first.goal.Table());
   out.params = first.params;
   out.goal.settings = first.goal.settings;
   out.goal.gridPoints = first.goal.gridPoints;

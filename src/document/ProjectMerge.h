@@ -8,7 +8,8 @@
 #include "document/Document.h"
 
 /// Whether two projects search for the same goal: the same goal settings and,
-/// for a goal taken from the grid, the same grid points.
+/// for a goal taken from the grid, the same grid points; for table goals the
+/// same table (names, rows and values, y's name too), whatever the settings.
 bool SameGoal(const GoalDefinition& a, const GoalDefinition& b);
 
 /// What MergeDocuments did.

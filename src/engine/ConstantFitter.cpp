@@ -111,7 +111,11 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
         default: value = fzmath::Ln(a); d = 1 / a; break;  // kOpLn
       }
       v[i] = value;
-      for (std::size_t j = 0; j < k; ++j) g[j * n + i] *= d;
+      // A child that does not depend on a constant keeps a zero derivative
+      // by it, also where the function's own slope is infinite (sqrt at 0,
+      // asin at 1): 0 times infinity must not make the whole fit fail.
+      for (std::size_t j = 0; j < k; ++j)
+        if (g[j * n + i] != 0) g[j * n + i] *= d;
     }
     return;
   }
@@ -138,9 +142,10 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
     v[i] = value;
     for (std::size_t j = 0; j < k; ++j) {
       const double gb = h[j * n + i];
-      // A power's exponent without constants has no derivative: ln(a) of a
-      // negative base must not spoil the sum.
-      g[j * n + i] = g[j * n + i] * da + (gb != 0 ? gb * db : 0.0);
+      // A side without constants has no derivative: ln(a) of a negative base,
+      // or the infinite slope of a^0.5 at 0, must not spoil the sum.
+      const double ga = g[j * n + i];
+      g[j * n + i] = (ga != 0 ? ga * da : 0.0) + (gb != 0 ? gb * db : 0.0);
     }
   }
   arenaTop_ = mark;

@@ -54,6 +54,8 @@ bool IsConst(const Element& e, double value) {
   return e.kind == Element::kKindConst && static_cast<const ElConst&>(e).value == value;
 }
 
+using Link = std::unique_ptr<Element>;
+
 // Removes what changes no value: x+0, 0+x, x-0, x*1, 1*x, x/1, x^1 (a fitted
 // or rounded constant often lands on 0 or 1). The formula gets shorter, so
 // its fitness can only rise.
@@ -87,7 +89,22 @@ void Simplify(std::unique_ptr<Element>& link) {
         break;
       default: break;
     }
-    if (!keep) return;
+    if (!keep) {
+      // a+(-c) is a-c and a-(-c) is a+c, the same double: fitted constants
+      // would otherwise read "x+-0.52" and "x--4.5".
+      if ((e.kind == kOpPlus || e.kind == kOpMinus) && two.right->kind == Element::kKindConst) {
+        auto& c = static_cast<ElConst&>(*two.right);
+        if (c.value < 0) {
+          Link flipped = OperationTable[e.kind == kOpPlus ? kOpMinus : kOpPlus].create();
+          auto& other = static_cast<ElOpFn2&>(*flipped);
+          c.value = -c.value;
+          other.left = std::move(two.left);
+          other.right = std::move(two.right);
+          link = std::move(flipped);
+        }
+      }
+      return;
+    }
     std::unique_ptr<Element> kept = std::move(*keep);
     link = std::move(kept);
   }
@@ -317,11 +334,14 @@ std::unique_ptr<Variant> EvolutionSearch::Breed() {
 bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   const bool rangeCheck = f_.params.rangeCheck != 0;
   const bool cancel = f_.params.cancelConstants != 0;
-  if (cancel) {
-    // Folding, and with it the identities that folding leaves.
-    child.CancelConstants();
-    Simplify(child.child);
-  }
+  // Folding first; the identities it leaves (x*1, x+0) go only after the
+  // fit: the scaling mutation's 1*f+0 is what lets the fitter find a*f+b,
+  // and a fitted constant may move away from 0 or 1 again.
+  if (cancel) child.CancelConstants();
+  const bool fit = f_.params.fitConstants != 0 && HasConstant(*child.child);
+  Variant fitted;
+  if (fit) fitted = child;
+  if (cancel) Simplify(child.child);
   Dirty(child);
   if (child.child->ElementCount() > f_.params.maxElements) return false;
   if (rangeCheck && !child.CheckRange(false)) {
@@ -330,19 +350,37 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
   }
   const double unfitted = child.GetFitness();
   if (JudgementInterrupt::Interrupted()) return false;
-  if (f_.params.fitConstants != 0 && HasConstant(*child.child)) {
-    Variant fitted(child);
-    if (fitter_.Fit(*fitted.child, kFitIterations)) {
-      if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
-      if (cancel) Simplify(fitted.child);
-      Dirty(fitted);
-      // Fitted constants stay only where the fitness rises.
-      if ((!rangeCheck || fitted.CheckRange(false)) && fitted.GetFitness() > unfitted) child = std::move(fitted);
-      if (JudgementInterrupt::Interrupted()) return false;
-    }
+  if (fit && fitter_.Fit(*fitted.child, kFitIterations)) {
+    if (fitted.places >= 0) fitted.RoundConstants(*fitted.child);
+    if (cancel) Simplify(fitted.child);
+    Dirty(fitted);
+    // Fitted constants stay only where the fitness rises.
+    if (fitted.child->ElementCount() <= f_.params.maxElements && (!rangeCheck || fitted.CheckRange(false)) &&
+        fitted.GetFitness() > unfitted)
+      child = std::move(fitted);
+    if (JudgementInterrupt::Interrupted()) return false;
   }
   if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
   return child.fitness > 0 && CalmBetweenPoints(*child.child);
+}
+
+bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDepth,
+                                   std::vector<std::pair<const Element*, int>>& pending) {
+  pending.assign(1, {&root, 1});
+  int size = 0;
+  while (!pending.empty()) {
+    const auto [node, depth] = pending.back();
+    pending.pop_back();
+    if (++size > maxSize || depth > maxDepth) return false;
+    switch (node->KindArity()) {
+      case 0: break;
+      case 1: pending.emplace_back(static_cast<const ElOpFn1*>(node)->child.get(), depth + 1); break;
+      default:
+        pending.emplace_back(static_cast<const ElOpFn2*>(node)->right.get(), depth + 1);
+        pending.emplace_back(static_cast<const ElOpFn2*>(node)->left.get(), depth + 1);
+    }
+  }
+  return true;
 }
 
 std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
@@ -360,7 +398,6 @@ void EvolutionSearch::Judge(Individual& in) {
 }
 
 void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
-  pendingPhase_ = false;
   // Pending variants are judged whole: cut short they would look like zeros
   // and be skipped.
   JudgementInterrupt whole(nullptr);
@@ -369,6 +406,8 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
   Held pendingHeld(f_.pendingList.lock);
   f_.LockOrThrow(f_.variantLock);
   Held variantHeld(f_.variantLock);
+  // The time and trials each taken variant had spent.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> spent;
   while (population_.size() < static_cast<std::size_t>(kKeptBest)) {
     PendingVariant* pending = f_.pendingList.TakeNext();
     if (!pending) break;
@@ -390,11 +429,7 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
     in.v = std::make_unique<Variant>(*pending);
     f_.Bind(*in.v);
     Judge(in);
-    if (population_.empty()) {
-      // The first keeps its time and trials, so that its restart limit goes on.
-      f_.elapsedMs = pending->elapsedMs;
-      f_.mutations.store(pending->mutations, std::memory_order_relaxed);
-    }
+    spent.emplace_back(pending->elapsedMs, pending->mutations);
     pending->SetVariables(&f_.documentVariables);
     population_.push_back(std::move(in));
   }
@@ -403,6 +438,9 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < population_.size(); ++i)
     if (population_[i].fitness > population_[best].fitness) best = i;
+  // The one shown keeps its time and trials, so that its restart limit goes on.
+  f_.elapsedMs = spent[best].first;
+  f_.mutations.store(spent[best].second, std::memory_order_relaxed);
   f_.current = *population_[best].v;
   f_.alsoKeep.clear();
   for (std::size_t i = 0; i < population_.size(); ++i)
@@ -507,16 +545,17 @@ void EvolutionSearch::Run() {
   const std::uint64_t stallLimit =
       kStallPerIndividual * static_cast<std::uint64_t>(std::max(f_.params.populationSize, SynthesisParams::kMinPopulation));
   for (;;) {
-    // A new round: a new population (sown from pending variants the first time).
+    // A new round: a new population.
     SearchFrame::RoundCounters c;
     int sliceCountdown = SearchFrame::kSliceTrials;
     f_.StartRound();
     sliceWatch.Start();
     population_.clear();
-    if (pendingPhase_) TakePendings(c);
+    // Pending variants sow the populations round after round while any are
+    // left: more may wait than workers were started.
+    TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
     bestIndex_ = BestOfPopulation();
-    if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
     {
       f_.LockOrThrow(f_.variantLock);
       Held held(f_.variantLock);
@@ -537,7 +576,8 @@ void EvolutionSearch::Run() {
       f_.Process(c);
       f_.mutations.store(f_.mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       ++sinceBest_;
-      if (Finish(*child, c)) {
+      // Too large or too deep is refused before any recursive pass.
+      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && Finish(*child, c)) {
         Individual in;
         in.v = std::move(child);
         Judge(in);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/ConstantFitter.h"
@@ -24,6 +25,20 @@ class EvolutionSearch : public SearchMethod {
   /// Pending variants a worker takes to sow its first population, and the
   /// population's best a stop keeps as pending variants.
   static constexpr int kKeptBest = 4;
+
+  /// Folds, fits and judges a bred formula `child` (bound to the worker):
+  /// constant sub-expressions folded, the constants fitted to the goal, the
+  /// identities left (x*1, x+0) removed after the fit, fitted constants kept
+  /// only where the fitness rises. False when it is too large, fails the
+  /// rangecheck or scores 0.
+  bool Finish(Variant& child, SearchFrame::RoundCounters& c);
+
+  /// Whether the tree under `root` has at most `maxSize` nodes and
+  /// `maxDepth` levels. Walks without recursion and stops at the first node
+  /// beyond either limit: a bred tree may be deeper than any recursion should
+  /// go. `scratch` is the walk's stack, kept by the caller between calls.
+  static bool WithinLimits(const Element& root, int maxSize, int maxDepth,
+                           std::vector<std::pair<const Element*, int>>& scratch);
 
  private:
   using Link = std::unique_ptr<Element>;
@@ -52,8 +67,6 @@ class EvolutionSearch : public SearchMethod {
   /// A new individual from the population; null when it is not worth judging.
   std::unique_ptr<Variant> Breed();
   void Mutate(Variant& child);
-  /// Folds, fits and judges `child`; false when it fails the rangecheck or scores 0.
-  bool Finish(Variant& child, SearchFrame::RoundCounters& c);
   /// A fresh random individual, judged; null when it does not score.
   std::unique_ptr<Variant> Fresh(SearchFrame::RoundCounters& c);
   /// Index of the tournament's winner (or loser).
@@ -86,6 +99,6 @@ class EvolutionSearch : public SearchMethod {
   std::vector<Individual> population_;
   std::size_t bestIndex_ = 0;    ///< the population's best
   std::uint64_t sinceBest_ = 0;  ///< offspring since the round's best improved or the population was sown
-  bool pendingPhase_ = true;
   std::vector<Link*> links_;
+  std::vector<std::pair<const Element*, int>> walk_;  ///< WithinLimits' stack
 };

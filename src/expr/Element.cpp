@@ -74,6 +74,30 @@ int TreeDepth(const Element& root) {
   return deepest;
 }
 
+int HighestVariable(const Element& root) {
+  std::vector<const Element*> stack{&root};
+  int highest = -1;
+  while (!stack.empty()) {
+    const Element* node = stack.back();
+    stack.pop_back();
+    if (node->kind == Element::kKindVar) {
+      highest = std::max(highest, static_cast<int>(static_cast<const ElVar*>(node)->index));
+      continue;
+    }
+    switch (node->KindArity()) {
+      case 0:
+        break;
+      case 1:
+        stack.push_back(static_cast<const ElOpFn1*>(node)->child.get());
+        break;
+      default:
+        stack.push_back(static_cast<const ElOpFn2*>(node)->left.get());
+        stack.push_back(static_cast<const ElOpFn2*>(node)->right.get());
+    }
+  }
+  return highest;
+}
+
 int AssignTree(std::unique_ptr<Element>& target, const Element& source) {
   std::unique_ptr<Element>* link = &target;
   const Element* from = &source;

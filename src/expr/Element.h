@@ -198,6 +198,10 @@ int TreeSize(const Element& root);
 /// Levels of the subtree (a leaf is 1), counted without recursion.
 int TreeDepth(const Element& root);
 
+/// The highest variable index that the subtree reads, or -1 when it reads
+/// no variable; walked without recursion.
+int HighestVariable(const Element& root);
+
 /// Makes `target` a deep copy of `source`, reusing the nodes `target` already
 /// holds wherever they have the same kind as the source's node in the same
 /// place; only the differing parts are freed and cloned. The copy equals a

@@ -287,11 +287,16 @@ Code WriteLatex(const Element& n, const std::vector<std::string>& names) {
 std::string ExactNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  for (int digits = 1; digits < 17; ++digits) {
+  // The fewest digits that read back, then the shortest text of those that
+  // do: 100 is "100", not "1e+02".
+  std::string best;
+  for (int digits = 1; digits <= 17; ++digits) {
     const std::string text = ClassicNumber(value, digits);
-    if (ReadClassic(text) == value) return text;
+    if (digits < 17 && ReadClassic(text) != value) continue;
+    if (best.empty() || text.size() < best.size()) best = text;
+    if (best.size() <= static_cast<std::size_t>(digits)) break;  // no later text is shorter
   }
-  return ClassicNumber(value, 17);
+  return best;
 }
 
 std::string ExportNameProblem(const std::vector<std::string>& names, ExportLanguage language,

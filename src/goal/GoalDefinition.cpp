@@ -35,7 +35,7 @@ std::string GoalTable::Problem() const {
   const std::string namesProblem = VariableTable::NamesProblem(names);
   if (!namesProblem.empty()) return namesProblem;
   if (columns.size() != names.size()) return Tr("The table has not one column for each input name");
-  if (y.size() < 2) return Tr("Points number in grid must be more than one");
+  if (y.size() < 2) return Tr("A table goal needs at least two rows");
   if (static_cast<long long>(y.size()) > kMaxValues / static_cast<long long>(names.size() + 1))
     return Format(Tr("Too many values: a table goal may hold at most %lld numbers").c_str(), kMaxValues);
   for (const std::vector<double>& column : columns)

@@ -73,7 +73,7 @@ bool WriteGoalSection(std::ostream& out, GoalDefinition& goal) {
   return true;
 }
 
-bool ReadGoalSection(std::istream& in, int /*fileVersion*/, GoalDefinition& goal) {
+bool ReadGoalSection(std::istream& in, int /*fileVersion*/, GoalDefinition& goal, bool mayBuild) {
   if (!bin::ReadMarker(in, kMarker, Tr("Wrong GoalPanel marker"))) return false;
   if (!ReadGridPoints(in, goal.gridPoints)) return false;
   GoalSettings& s = goal.settings;
@@ -100,7 +100,7 @@ bool ReadGoalSection(std::istream& in, int /*fileVersion*/, GoalDefinition& goal
   if (!text.empty()) text.back() = '\0';
   s.expression = text.substr(0, text.find('\0'));
   goal.goalBuilt = false;
-  if (built == 1) {
+  if (built == 1 && mayBuild) {
     goal.MakeGoal(false);
   } else {
     goal.ClearGoal();

@@ -11,10 +11,13 @@
 bool WriteGoalSection(std::ostream& out, GoalDefinition& goal);
 
 /// Reads the section into `goal`. A wrong marker logs "Wrong GoalPanel marker".
-/// When the file says the goal was built, it is built again at once (not
-/// silent: problems are reported); otherwise the record is cleared and the
-/// goal marked changed. goalChanged is cleared either way.
-bool ReadGoalSection(std::istream& in, int fileVersion, GoalDefinition& goal);
+/// When the file says the goal was built and `mayBuild`, it is built again at
+/// once (not silent: problems are reported); otherwise the record is cleared
+/// and the goal marked changed. goalChanged is cleared either way. A table
+/// project's file holds the default goal here, never built: its reader
+/// passes `mayBuild` false, so a damaged flag cannot build a goal from the
+/// settings while the variables are still the reader's placeholders.
+bool ReadGoalSection(std::istream& in, int fileVersion, GoalDefinition& goal, bool mayBuild = true);
 
 /// The points block: unsigned 32-bit count, then x and y of each point.
 bool WriteGridPoints(std::ostream& out, const std::vector<GoalPoint>& points);

@@ -374,6 +374,8 @@ bool PointsReader::ReadFile(const std::string& path) {
     return false;
   }
   std::string text;
+  // The file's size when it tells it: a large file read without copies.
+  if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
   char buffer[65536];
   try {
     while (in.Stream()) {
@@ -391,7 +393,8 @@ bool PointsReader::ReadFile(const std::string& path) {
     error_ = Tr("Error reading from file") + ": " + path;
     return false;
   }
-  return Read(text, path);
+  text_ = std::move(text);
+  return ReadAgain();
 }
 
 bool PointsReader::Read(const std::string& text, const std::string& name) {
@@ -687,6 +690,11 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
         readingTable_ = numeric > 2;
       }
       if (!ResolveColumns(scan, separator, n, fields, style)) return false;
+      if (readingTable_) {
+        // The scan counted the rows: the columns never grow by copying.
+        for (std::vector<double>& column : table_.columns) column.reserve(static_cast<size_t>(scan.rows));
+        table_.y.reserve(static_cast<size_t>(scan.rows));
+      }
     } else if (static_cast<int>(fields.size()) != columnCount_) {
       return Fail(n, Format(Tr("%d columns, where line %d has %d").c_str(), static_cast<int>(fields.size()), firstRow,
                             columnCount_));
@@ -696,9 +704,15 @@ bool PointsReader::ParseRows(const Scan& scan, Split split, const NumberStyle& s
       if (Unquote(field).empty()) return Fail(n, Format(Tr("column %d is empty").c_str(), column + 1));
       switch (ParseNumber(field, style, v)) {
         case NumberResult::NotNumber:
-          return Fail(n, Format(Tr("'%s' is not a number").c_str(), Quoted(field).c_str()));
+          // A table names the column too: its rows have many.
+          return Fail(n, readingTable_ ? Format(Tr("'%s' in column %d is not a number").c_str(),
+                                                Quoted(field).c_str(), column + 1)
+                                       : Format(Tr("'%s' is not a number").c_str(), Quoted(field).c_str()));
         case NumberResult::OutOfRange:
-          return Fail(n, Format(Tr("'%s' is out of the range of numbers").c_str(), Quoted(field).c_str()));
+          return Fail(n, readingTable_ ? Format(Tr("'%s' in column %d is out of the range of numbers").c_str(),
+                                                Quoted(field).c_str(), column + 1)
+                                       : Format(Tr("'%s' is out of the range of numbers").c_str(),
+                                                Quoted(field).c_str()));
         case NumberResult::Ok:
           break;
       }

@@ -56,7 +56,7 @@ struct NumberStyle {
 class PointsReader {
  public:
   /// Files larger than this are refused before anything is allocated for them.
-  static constexpr std::size_t kMaxFileBytes = 64u << 20;
+  static constexpr std::size_t kMaxFileBytes = 256u << 20;
 
   explicit PointsReader(NumberStyle regional = NumberStyle::Regional());
 

@@ -28,7 +28,8 @@ processed() { "$cli" dump --json "$1" | json 'd["stats"]["current"]["processed"]
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-"$cli" new "$tmp/big.flx" --expr "x^2" --min 0 --max 1 --count 5 >/dev/null
+# The classic method: its file ends with the goal's and the view's sections.
+"$cli" new "$tmp/big.flx" --expr "x^2" --min 0 --max 1 --count 5 --method classic >/dev/null
 "$cli" add "$tmp/big.flx" "x*x" >/dev/null
 sum=$(md5sum <"$tmp/big.flx")
 

@@ -156,6 +156,24 @@ check "table: unnamed columns, rows kept" "['x1', 'x2'] [1.0, 1.0] [3.0, 6.0]" \
   "$(echo "$out" | json '"%s %s %s" % ([v["name"] for v in d["variables"]], d["columns"]["x1"], d["y"])')"
 run fitness --json "T_K/100+p" --points "$tmp/gas.csv"
 check "table: fitness over the rows" "5.3 True" "$(echo "$out" | json '"%s %s" % (round(d["mainDifferenceSum"], 9), d["rangeOk"])')"
+# A table project: saved as version 1.4, searched, dumped with its rows on
+# request, its formulas exported with the names, merged only with the same table.
+run new "$tmp/gas.flx" --points "$tmp/gas.csv" --columns 'T (K),p:V' --method classic
+check "table project: version 1.4" "20 ['T_K', 'p'] 3" \
+  "$("$cli" dump --json "$tmp/gas.flx" | json '"%d %s %d" % (d["version"], [v["name"] for v in d["variables"]], d["goal"]["table"]["rows"])')"
+check "table project: dump --rows" $'T_K\tp\tV\n300\t1\t2' "$("$cli" dump --rows "$tmp/gas.flx" | grep -A1 '^T_K')"
+run add "$tmp/gas.flx" "T_K/100+p";             check "table project: add in the names" 0 $status
+run add "$tmp/gas.flx" "x+1";                   check "table project: x is no variable of it" 2 $status
+run eval --project "$tmp/gas.flx" "T_K/100+p" T_K=300 p=1; check "eval over a project's variables" "4" "$out"
+run export "$tmp/gas.flx" --format c
+check "table project: C export" "double formula(double T_K, double p) { return T_K/100.0+p; }" "$(echo "$out" | tail -n 1)"
+cp "$tmp/gas.flx" "$tmp/gas2.flx"
+run merge "$tmp/gas.flx" "$tmp/gas2.flx" --save "$tmp/gas-all.flx"; check "table projects merge" 0 $status
+printf 'T (K);p;V\n300;1;2\n310;3;4\n320;5;8\n' >"$tmp/gas-b.csv"
+run new "$tmp/gas-b.flx" --points "$tmp/gas-b.csv"
+run merge "$tmp/gas.flx" "$tmp/gas-b.flx" --save "$tmp/gas-ab.flx"
+check "tables that differ do not merge" 2 $status
+check "tables that differ: no file" "no" "$([ -e "$tmp/gas-ab.flx" ] && echo yes || echo no)"
 # Formulas over named variables: --vars, values as NAME=VALUE, ranges by --var.
 run text "x1*x2+sin(x3)" --vars x1,x2,x3;      check "vars: names with digits" "x1*x2+sin(x3)" "$out"
 run eval "a*b+1" --vars a,b a=2 b=3 a=-1 b=1;  check "vars: eval points" $'7\n0' "$out"
@@ -203,7 +221,7 @@ run add "$tmp/p.flx" "1/(x-0.3)";   check "add refuses a failing rangecheck" 2 $
 check "add refusal message" $'Expression may be infinite or indefinite between Min X and Max X\n(Ensure Distinctness of Results is on)' "$err"
 check "add refusal leaves the file" "same" "$(cmp -s "$tmp/p.flx" "$tmp/p-before.flx" && echo same)"
 run dump --json "$tmp/p.flx"
-check "dump json params" '{"cancelConstants":true,"fitConstants":true,"lowPriority":true,"maxElements":40,"mutationCycles":2,"pointFitness":0,"populationSize":200,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"searchMethod":"classic","threadCount":2,"weightFactor":0.01}' \
+check "dump json params" '{"cancelConstants":true,"fitConstants":true,"lowPriority":true,"maxElements":40,"mutationCycles":2,"pointFitness":0,"populationSize":200,"rangeCheck":true,"restartByTime":false,"restartValue":500,"roundingPlaces":3,"searchMethod":"evolution","threadCount":2,"weightFactor":0.01}' \
   "$(echo "$out" | sed -E 's/.*"params":(\{[^}]*\}).*/\1/')"
 check "dump json results" '[{"allScore":1.0,"currentPeriod":true,"fitness":0.9988899635867091,"id":1,"size":3,"text":"x*x"},{"allScore":0.78125,"currentPeriod":true,"fitness":0.7823274635867091,"id":2,"size":3,"text":"x+1"}]' \
   "$(echo "$out" | sed -E 's/.*"results":(\[[^]]*\]).*/\1/')"
@@ -449,9 +467,15 @@ run new "$tmp/prio.flx" --force --expr x --min 0 --max 1 --count 2 --priority; c
 # The search method and the evolution's settings for new and search; dump shows them
 version_byte() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read(1)[0])' "$1"; }
 run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2
-check "new classic by default" "classic 200 True 40 1.1" \
+check "new: the evolution by default" "evolution 200 True 40 1.3" \
   "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements")) + " %d.%d" % divmod(d["version"], 16)')"
+run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2 --method classic
+check "new --method classic" "classic 1.1" \
+  "$("$cli" dump --json "$tmp/m.flx" | json 'd["params"]["searchMethod"] + " %d.%d" % divmod(d["version"], 16)')"
 check "dump names the classic method" "search method: classic" "$("$cli" dump "$tmp/m.flx" | grep '^search method')"
+run search --priority normal --expr x --min 0 --max 1 --count 2 --threads 1 --seconds 0.2 --save "$tmp/s.flx"
+check "search: the evolution by default for a new goal" "evolution" \
+  "$("$cli" dump --json "$tmp/s.flx" | json 'd["params"]["searchMethod"]')"
 run new "$tmp/m.flx" --force --expr x --min 0 --max 1 --count 2 --method evolution --population 500 --no-fit-constants --max-elements 60
 check "new evolution status" 0 $status
 check "new evolution" "evolution 500 False 60" \
@@ -467,7 +491,7 @@ check "search keeps the method and saves the settings" "evolution 300 True 60" \
   "$("$cli" dump --json "$tmp/m.flx" | json '" ".join(str(d["params"][k]) for k in ("searchMethod", "populationSize", "fitConstants", "maxElements"))')"
 run search --priority normal --project "$tmp/m.flx" --threads 1 --seconds 0.2 --method classic
 check "back to the classic method: version 1.1" 17 "$(version_byte "$tmp/m.flx")"
-run new "$tmp/m2.flx" --expr x --min 0 --max 1 --count 2 --population 300
+run new "$tmp/m2.flx" --expr x --min 0 --max 1 --count 2 --population 300 --method classic
 check "an evolution setting with the classic method warns" \
   "--population applies only to --method evolution; the classic method ignores it" "$err"
 # bad values: the message names the option, and no project is made

@@ -227,6 +227,51 @@ check "formula.py computes the best formula" "same" "$exported"
 
 echo "cluster test: $tasks tasks of ${seconds:-?} s ran in $ran s; all.flx: $results results," \
   "$(echo "$dump" | json 'len(d["pendings"])') pending; best: $best"
+
+# The README's table: a CSV of a few thousand rows as the base project, the
+# same search.sh, and the same merge, front and export afterwards.
+readme_block table >"$work/job/table.sh"
+[ -s "$work/job/table.sh" ] || fail_now "README.md has no block marked <!-- cluster-test: table -->"
+rm -f task-*.flx all.flx formula.py
+"$python" -c '
+import math, random
+random.seed(7)
+print("a,b,y")
+for _ in range(3000):
+    a, b = random.uniform(-2, 2), random.uniform(-2, 2)
+    print("%.17g,%.17g,%.17g" % (a, b, a * b + math.sin(a)))' >rows.csv
+table_tasks=$(sed -n 's/.*sbatch .*--array=1-\([0-9][0-9]*\).*/\1/p' table.sh)
+started=$(date +%s)
+submitted=$(sh -e table.sh 2>&1) || fail_now "the README's table submission failed: $submitted"
+job=$(printf '%s\n' "$submitted" | sed -n 's/^Submitted batch job \([0-9][0-9]*\)$/\1/p')
+[ -n "$job" ] || fail_now "sbatch printed no job id: $submitted"
+while [ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; do
+  [ $(($(date +%s) - started)) -lt "$bound" ] || fail_now "the table tasks had not ended after $bound s: $(squeue 2>&1)"
+  sleep 1
+done
+states=$(scontrol show job -o "$job" | sed -n 's/.*ArrayTaskId=\([0-9]*\) .*JobState=\([A-Z]*\) .* ExitCode=\([0-9:]*\).*/\1 \2 \3/p' | sort -n)
+check "table: every task completed" "$(for i in $(seq 1 "$table_tasks"); do echo "$i COMPLETED 0:0"; done)" "$states"
+afterwards=$(sh -e afterwards.sh 2>&1)
+check "table: the README's merge, front and export" 0 $?
+dump=$(formulon-cli dump --json all.flx)
+check "table: the merged project is the table" "['a', 'b'] 3000" \
+  "$(echo "$dump" | json '"%s %d" % ([v["name"] for v in d["variables"]], d["goal"]["table"]["rows"])')"
+best=$(echo "$dump" | json 'max(d["results"] + d["pendings"], key=lambda r: float(r["fitness"]))["text"]')
+check "table: formula.py holds the best formula" "# y = $best" "$(head -n 1 formula.py 2>/dev/null)"
+# The exported f(a, b) at a few rows against the program's own values there.
+program=$(formulon-cli eval --json --project all.flx -- "$best" a=-1.5 b=0.5 a=0 b=0 a=1.25 b=-2 a=2 b=2)
+exported=$("$python" -c '
+import json, math, sys
+exec(open("formula.py").read())
+want = [float(v) for v in json.loads(sys.argv[1])["values"]]
+got = [float(v) for v in f([-1.5, 0, 1.25, 2], [0.5, 0, -2, 2])]
+def same(a, b):
+    if math.isnan(a) or math.isnan(b): return math.isnan(a) and math.isnan(b)
+    if math.isinf(a) or math.isinf(b): return a == b
+    return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
+print("same" if len(want) == len(got) and all(map(same, want, got)) else "differ: %s / %s" % (want, got))' "$program" 2>&1)
+check "table: formula.py computes the best formula" "same" "$exported"
+echo "cluster test, table: $table_tasks tasks; best: $best"
 [ "$failed" -eq 0 ] || show_logs
 echo "cluster: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -20,6 +24,7 @@
 #include "document/ProjectFile.h"
 #include "expr/Compiler.h"
 #include "goal/GoalSection.h"
+#include "goal/TableSection.h"
 #include "support/CaptureReporter.h"
 
 namespace {
@@ -193,7 +198,8 @@ TEST(ProjectFile, VersionRule) {
       {Bytes({0x12, 0, 0, 0}), true, nullptr},
       {Bytes({0x05, 0, 0, 0}), true, nullptr},
       {Bytes({0x13, 0, 0, 0}), false, nullptr},  // accepted, but the method section is missing
-      {Bytes({0x14, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 1.4 or above)"},
+      {Bytes({0x14, 0, 0, 0}), false, nullptr},  // accepted, but the method and table sections are missing
+      {Bytes({0x15, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 1.5 or above)"},
       {Bytes({0x20, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 2.0 or above)"},
       {Bytes({0xf1, 0, 0, 0}), false, "Project can be opened only by higher version program (Formulon version 15.1 or above)"},
       // No version of the program: the first bytes of a text file, a word too large, a negative one.
@@ -291,6 +297,347 @@ TEST(ProjectFile, AnEvolutionProjectCarriesTheMethodSection) {
     EXPECT_FALSE(Read(c.bytes, d));
     EXPECT_EQ(log.Texts(LogLevel::Error), c.errors);
   }
+}
+
+namespace {
+
+// y = t * speed + mass over six rows.
+GoalTable ForceTable() {
+  GoalTable t;
+  t.names = {"t", "speed", "mass"};
+  t.columns = {{0, 1, 2, 3, 4, 5}, {1, 0.5, 2, -1, 3, 2.5}, {3, 1, 4, 1, 5, 9}};
+  t.yName = "force";
+  for (std::size_t row = 0; row < 6; ++row) t.y.push_back(t.columns[0][row] * t.columns[1][row] + t.columns[2][row]);
+  return t;
+}
+
+// A table project with a built goal, results of two periods and pending
+// variants that read every column.
+void FillTableProject(Document& doc) {
+  ASSERT_EQ(doc.goal.SetTable(ForceTable()), "");
+  ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+  AddVariant(doc, *Formula(doc, "t*speed+mass"));
+  AddVariant(doc, *Formula(doc, "t+speed"));
+  doc.results.StartPeriod();
+  AddVariant(doc, *Formula(doc, "sin(speed)*mass"));
+  for (const char* text : {"mass-t", "speed^2"}) {
+    auto p = std::make_unique<PendingVariant>();
+    p->Setup(doc.goal.GetGoal(true), &doc.variables, -1, 0, 0.01, Formula(doc, text).get(), true);
+    p->elapsedMs = 99;
+    doc.pendings.Append(std::move(p));
+  }
+  doc.stats.totalStats.processed = 500;
+}
+
+std::vector<std::string> PendingTexts(const PendingList& list) {
+  std::vector<std::string> out;
+  for (const auto& p : list.All()) out.push_back(p->Text());
+  return out;
+}
+
+std::string TableSection(const GoalDefinition& goal) {
+  std::ostringstream out;
+  EXPECT_TRUE(WriteTableSection(out, goal));
+  return out.str();
+}
+
+// A table section field by field, free to break every rule.
+struct TableFields {
+  int marker = 0x87;
+  int built = 1;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> columns;  // the inputs, then y
+  std::uint32_t rows = 0;
+  std::string yName;
+  std::optional<std::int32_t> yLength;  // the name's own length unless set
+
+  static TableFields Of(const GoalTable& t) {
+    TableFields f;
+    f.names = t.names;
+    f.columns = t.columns;
+    f.columns.push_back(t.y);
+    f.rows = static_cast<std::uint32_t>(t.Rows());
+    f.yName = t.yName;
+    return f;
+  }
+  std::string Bytes() const {
+    std::ostringstream out;
+    bin::Put<std::uint8_t>(out, static_cast<std::uint8_t>(marker));
+    bin::Put<std::uint8_t>(out, static_cast<std::uint8_t>(built));
+    bin::Put(out, static_cast<std::int32_t>(names.size()));
+    for (const std::string& name : names) {
+      bin::Put(out, static_cast<std::int32_t>(name.size()));
+      out << name;
+    }
+    bin::Put(out, rows);
+    for (const auto& column : columns)
+      for (double v : column) bin::Put(out, v);
+    bin::Put(out, yLength.value_or(static_cast<std::int32_t>(yName.size())));
+    out << yName;
+    return out.str();
+  }
+};
+
+// Whether reading `bytes` fails with "End of file" alone in a child process
+// whose address space may grow by no more than `growth` bytes (not measured
+// under a sanitizer, whose allocator needs room of its own).
+bool RefusedAtEndOfFileWithin(const std::string& bytes, std::size_t growth) {
+  bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  sanitized = true;
+#endif
+#endif
+  const pid_t pid = fork();
+  if (pid == 0) {
+    Document doc;
+    CaptureReporter log;
+    if (!sanitized) {
+      long pages = 0;
+      FILE* statm = std::fopen("/proc/self/statm", "r");
+      if (!statm || std::fscanf(statm, "%ld", &pages) != 1) _exit(2);
+      std::fclose(statm);
+      const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + growth;
+      const struct rlimit r = {limit, limit};
+      if (setrlimit(RLIMIT_AS, &r) != 0) _exit(2);
+    }
+    const bool read = Read(bytes, doc);
+    _exit(!read && log.Texts(LogLevel::Error) == std::vector<std::string>{"End of file"} ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// The section's layout: marker, built flag, names, row count, the input
+// columns one after the other, y and y's name. Read back, the table and the
+// flag are the same.
+TEST(ProjectFile, TableSectionLayout) {
+  for (bool built : {false, true}) {
+    SCOPED_TRACE(built ? "built" : "not built");
+    VariableTable vars("x");
+    GoalDefinition goal(vars);
+    GoalTable t;
+    t.names = {"a", "b"};
+    t.columns = {{1, 2}, {3, 4}};
+    t.y = {5, 6};
+    t.yName = "y";
+    ASSERT_EQ(goal.SetTable(t), "");
+    if (built) {
+      ASSERT_TRUE(goal.MakeGoal(true));
+    }
+    const std::string bytes = TableSection(goal);
+    EXPECT_EQ(bytes, Bytes({0x87, built ? 1 : 0,
+                            2, 0, 0, 0,                     // two input columns
+                            1, 0, 0, 0, 'a', 1, 0, 0, 0, 'b',  // their names
+                            2, 0, 0, 0,                     // two rows
+                            0, 0, 0, 0, 0, 0, 0xf0, 0x3f,   // a: 1
+                            0, 0, 0, 0, 0, 0, 0, 0x40,      //    2
+                            0, 0, 0, 0, 0, 0, 0x08, 0x40,   // b: 3
+                            0, 0, 0, 0, 0, 0, 0x10, 0x40,   //    4
+                            0, 0, 0, 0, 0, 0, 0x14, 0x40,   // y: 5
+                            0, 0, 0, 0, 0, 0, 0x18, 0x40,   //    6
+                            1, 0, 0, 0, 'y'}));
+    GoalTable back;
+    bool backBuilt = !built;
+    std::istringstream in(bytes);
+    ASSERT_TRUE(ReadTableSection(in, back, backBuilt));
+    EXPECT_EQ(back, t);
+    EXPECT_EQ(backBuilt, built);
+  }
+}
+
+// A table project is version 1.4: the six sections, the method section for
+// either method, then the table. Everything comes back, the formulas over
+// several variables included, and writes again byte for byte.
+TEST(ProjectFile, TableProjectRoundTrip) {
+  for (std::uint8_t method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    Document doc;
+    FillTableProject(doc);
+    doc.params.searchMethod = method;
+    doc.params.populationSize = 300;
+    doc.goal.goalChanged = true;
+    const std::string bytes = Write(doc);
+    EXPECT_FALSE(doc.goal.goalChanged);
+    EXPECT_EQ(bytes.substr(0, 4), Bytes({0x14, 0, 0, 0}));
+    // The goal section holds the default goal; the method section and the table follow the view section.
+    std::ostringstream tail;
+    VariableTable unused("x");
+    GoalDefinition defaultGoal(unused);
+    ASSERT_TRUE(WriteGoalSection(tail, defaultGoal));
+    tail << Bytes({0x65, 1, 0});
+    ASSERT_TRUE(doc.params.WriteMethodSection(tail));
+    tail << TableSection(doc.goal);
+    ASSERT_GE(bytes.size(), tail.str().size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.str().size()), tail.str());
+
+    Document back;
+    ASSERT_TRUE(Read(bytes, back));
+    EXPECT_EQ(back.version, 0x14);
+    EXPECT_EQ(back.params, doc.params);
+    EXPECT_TRUE(back.goal.IsTable());
+    EXPECT_EQ(back.goal.Table(), doc.goal.Table());
+    EXPECT_EQ(back.variables.Names(), (std::vector<std::string>{"t", "speed", "mass"}));
+    EXPECT_TRUE(back.goal.goalBuilt);
+    EXPECT_FALSE(back.goal.goalChanged);
+    EXPECT_EQ(back.goal.Data().ColumnCount(), 3u);
+    EXPECT_EQ(Texts(back.results), (std::vector<std::string>{"t*speed+mass", "t+speed", "sin(speed)*mass"}));
+    EXPECT_EQ(back.results.previousCount, 2u);
+    EXPECT_EQ(PendingTexts(back.pendings), (std::vector<std::string>{"mass-t", "speed^2"}));
+    EXPECT_EQ(back.pendings.All().front()->elapsedMs, 99u);
+    // Judged again against the table read: the exact formula scores as before.
+    EXPECT_EQ(back.results.Head()->variant->GetFitness(), doc.results.Head()->variant->GetFitness());
+    EXPECT_GT(back.results.Head()->variant->GetFitness(), back.results.Head()->next->variant->GetFitness());
+    EXPECT_EQ(Write(back), bytes);
+  }
+}
+
+// A one-variable project is written as before, whether or not it had a table
+// once: version 1.1 (1.3 with the evolution) and no table section.
+TEST(ProjectFile, AProjectWithoutATableKeepsItsFormat) {
+  for (std::uint8_t method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    Document doc;
+    FillProject(doc);
+    doc.params.searchMethod = method;
+    const std::string bytes = Write(doc);
+    const bool classic = method == SynthesisParams::kSearchClassic;
+    EXPECT_EQ(bytes.substr(0, 4), Bytes({classic ? 0x11 : 0x13, 0, 0, 0}));
+    std::ostringstream methodSection;
+    doc.params.WriteMethodSection(methodSection);
+    EXPECT_EQ(bytes.substr(bytes.size() - (classic ? 3 : 3 + methodSection.str().size()), 3), Bytes({0x65, 1, 1}));
+    // Through a table and back to the one variable x: the same bytes.
+    GoalTable t = ForceTable();
+    t.names = {"x", "z", "w"};
+    ASSERT_EQ(doc.goal.SetTable(t), "");
+    ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+    ASSERT_EQ(doc.goal.SetTable(GoalTable()), "");
+    ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+    EXPECT_EQ(Write(doc), bytes);
+  }
+}
+
+// Whatever is wrong with the table section, or with the stored formulas
+// against it, is refused with the reason; a row count that the file does not
+// back ends at its end without a big allocation.
+TEST(ProjectFile, DamagedTablesAreRefused) {
+  Document doc;
+  FillTableProject(doc);
+  const std::string bytes = Write(doc);
+  const std::string good = TableSection(doc.goal);
+  ASSERT_EQ(TableFields::Of(doc.goal.Table()).Bytes(), good);
+  const std::string prefix = bytes.substr(0, bytes.size() - good.size());
+  // The same project without its results: only a pending variant reads mass.
+  doc.results.Clear();
+  const std::string withoutResults = Write(doc);
+  const std::string pendingsOnly = withoutResults.substr(0, withoutResults.size() - good.size());
+  const std::string damaged = "The table in the project file is damaged: ";
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(TableFields&)> spoil;
+    std::vector<std::string> errors;
+    bool withoutResults = false;
+  };
+  const Case cases[] = {
+      {"one input column", [](TableFields& f) { f.names.resize(1); f.columns.erase(f.columns.begin() + 1, f.columns.begin() + 3); },
+       {damaged + "The number of input columns 1 is out of range (2 to 16)"}},
+      {"17 input columns",
+       [](TableFields& f) {
+         for (int i = 3; i < 17; ++i) f.names.push_back("v" + std::to_string(i));
+       },
+       {damaged + "The number of input columns 17 is out of range (2 to 16)"}},
+      {"empty name", [](TableFields& f) { f.names[0].clear(); }, {damaged + "The length 0 of name 1 is out of range (1 to 30)"}},
+      {"name too long", [](TableFields& f) { f.names[1] = std::string(31, 'v'); },
+       {damaged + "The length 31 of name 2 is out of range (1 to 30)"}},
+      {"bad name", [](TableFields& f) { f.names[1] = "2b"; },
+       {damaged + "The variable name \"2b\" must begin with a letter or \"_\""}},
+      {"function name", [](TableFields& f) { f.names[2] = "sqrt"; },
+       {damaged + "\"sqrt\" cannot name a variable: formulas read it as a function or a number"}},
+      {"duplicate names", [](TableFields& f) { f.names[2] = "t"; }, {damaged + "The variable name \"t\" is used twice"}},
+      {"one row", [](TableFields& f) { f.rows = 1; }, {damaged + "The number of rows 1 is out of range (2 to 10000000)"}},
+      {"too many rows", [](TableFields& f) { f.rows = 10000001; },
+       {damaged + "The number of rows 10000001 is out of range (2 to 10000000)"}},
+      {"more rows than the file holds", [](TableFields& f) { f.rows = 10000000; }, {"End of file"}},
+      {"NaN input", [nan](TableFields& f) { f.columns[1][2] = nan; },
+       {damaged + "Row 3 of column \"speed\" is not a finite number"}},
+      {"infinite y", [](TableFields& f) { f.columns[3][0] = -HUGE_VAL; },
+       {damaged + "Row 1 of column \"force\" is not a finite number"}},
+      {"built flag 2", [](TableFields& f) { f.built = 2; }, {damaged + "The built flag 2 is neither 0 nor 1"}},
+      {"negative name length", [](TableFields& f) { f.yLength = -5; },
+       {damaged + "The length -5 of the output name is negative"}},
+      {"y name beyond the end", [](TableFields& f) { f.yLength = 0x7fffffff; }, {}},
+      {"wrong marker", [](TableFields& f) { f.marker = 0x54; }, {"Wrong Table marker"}},
+      {"a result reads a variable beyond the table",
+       [](TableFields& f) { f.names.pop_back(); f.columns.erase(f.columns.begin() + 2); },
+       {"Result 1 reads input variable 3, but the table has only 2 input columns"}},
+      {"a pending variant reads a variable beyond the table",
+       [](TableFields& f) { f.names.pop_back(); f.columns.erase(f.columns.begin() + 2); },
+       {"Pending variant 1 reads input variable 3, but the table has only 2 input columns"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableFields fields = TableFields::Of(ForceTable());
+    c.spoil(fields);
+    Document d;
+    CaptureReporter log;
+    EXPECT_FALSE(Read((c.withoutResults ? pendingsOnly : prefix) + fields.Bytes(), d));
+    EXPECT_EQ(log.Texts(LogLevel::Error), c.errors);
+  }
+  TableFields huge = TableFields::Of(ForceTable());
+  huge.rows = 10000000;
+  EXPECT_TRUE(RefusedAtEndOfFileWithin(prefix + huge.Bytes(), 32u << 20));
+
+  // Short files, one byte too many, and a file without the table section.
+  const struct {
+    std::string bytes;
+    std::vector<std::string> errors;
+  } cut[] = {
+      {bytes.substr(0, bytes.size() - 1), {}},
+      {bytes.substr(0, bytes.size() - 20), {"End of file"}},  // in the values
+      {bytes + std::string(1, '\0'), {}},
+      {prefix, {}},
+  };
+  for (const auto& c : cut) {
+    Document d;
+    CaptureReporter log;
+    EXPECT_FALSE(Read(c.bytes, d));
+    EXPECT_EQ(log.Texts(LogLevel::Error), c.errors);
+  }
+}
+
+// A file without a table read into a document that had one leaves the one
+// variable x; a table file read into it gives the new table.
+TEST(ProjectFile, ReadingReplacesTheTableOrDropsIt) {
+  Document plain, evolution;
+  FillProject(plain);
+  FillProject(evolution);
+  evolution.params.searchMethod = SynthesisParams::kSearchEvolution;
+  Document table;
+  FillTableProject(table);
+  for (Document* file : {&plain, &evolution}) {
+    SCOPED_TRACE(file->params.searchMethod);
+    Document doc;
+    FillTableProject(doc);
+    ASSERT_TRUE(Read(Write(*file), doc));
+    EXPECT_FALSE(doc.goal.IsTable());
+    EXPECT_EQ(doc.variables.Names(), std::vector<std::string>{"x"});
+    EXPECT_FALSE(doc.goal.Data().IsTable());
+    EXPECT_EQ(Texts(doc.results), (std::vector<std::string>{"x*x", "x+1", "x*2-1"}));
+    EXPECT_EQ(Write(doc), Write(*file));
+  }
+  GoalTable other = ForceTable();
+  other.names = {"p", "q", "r"};
+  Document doc;
+  ASSERT_EQ(doc.goal.SetTable(other), "");
+  ASSERT_TRUE(Read(Write(table), doc));
+  EXPECT_EQ(doc.goal.Table(), table.goal.Table());
+  EXPECT_EQ(doc.variables.Names(), (std::vector<std::string>{"t", "speed", "mass"}));
 }
 
 TEST(ProjectFile, ResultsSectionChecks) {

@@ -137,3 +137,70 @@ TEST(ProjectMerge, KeepsTheFirstProjectsSearchMethodAndItsSettings) {
   EXPECT_EQ(out.params, classic.params);
   EXPECT_EQ(out.params.searchMethod, SynthesisParams::kSearchClassic);
 }
+
+namespace {
+
+GoalTable Table() {
+  GoalTable t;
+  t.names = {"a", "b"};
+  t.columns = {{0, 1, 2, 3}, {1, 1, 2, 2}};
+  t.y = {1, 2, 4, 5};
+  t.yName = "out";
+  return t;
+}
+
+void SetTable(Document& doc, const GoalTable& t) {
+  ASSERT_EQ(doc.goal.SetTable(t), "");
+  ASSERT_NE(doc.goal.GetGoal(true), nullptr);
+}
+
+}  // namespace
+
+// Copies of one table project merge, formulas over several variables and all;
+// copies whose tables differ in anything, or a table and a one-variable goal,
+// do not.
+TEST(ProjectMerge, TableProjectsMergeOnlyWithTheSameTable) {
+  Document a, b, out;
+  SetTable(a, Table());
+  SetTable(b, Table());
+  Add(a, "a+b");
+  Add(b, "a+b");
+  Add(b, "a*b");
+  AddPending(b, "b-a");
+  const MergeSummary s = MergeDocuments({&a, &b}, out);
+  ASSERT_EQ(s.differentGoal, -1);
+  EXPECT_EQ(s.duplicates, 1u);
+  EXPECT_EQ(out.goal.Table(), Table());
+  EXPECT_EQ(out.variables.Names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Rows(out), (std::vector<Row>{{1, true, "a+b"}, {2, true, "a*b"}}));
+  EXPECT_EQ(out.results.Head()->variant->goal, &out.goal.Data());
+  EXPECT_EQ(out.results.Head()->variant->GetFitness(), a.results.Head()->variant->GetFitness());
+  ASSERT_EQ(out.pendings.Count(), 1u);
+  EXPECT_EQ(out.pendings.All().front()->Text(), "b-a");
+
+  const struct {
+    const char* what;
+    void (*spoil)(GoalTable&);
+  } cases[] = {
+      {"a name", [](GoalTable& t) { t.names[1] = "c"; }},
+      {"y's name", [](GoalTable& t) { t.yName = "y"; }},
+      {"a row more", [](GoalTable& t) { for (auto* c : {&t.columns[0], &t.columns[1], &t.y}) c->push_back(7); }},
+      {"an input value", [](GoalTable& t) { t.columns[1][3] = 2.5; }},
+      {"a y value", [](GoalTable& t) { t.y[0] = -1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GoalTable t = Table();
+    c.spoil(t);
+    Document other, merged;
+    SetTable(other, t);
+    EXPECT_EQ(MergeDocuments({&a, &other}, merged).differentGoal, 1);
+    EXPECT_EQ(merged.results.Count(), 0u);
+  }
+  // A table and the one-variable goal whose settings the table project has too.
+  Document plain;
+  EXPECT_FALSE(SameGoal(a.goal, plain.goal));
+  EXPECT_FALSE(SameGoal(plain.goal, a.goal));
+  a.goal.settings.apcf = 2;  // means nothing for a table
+  EXPECT_TRUE(SameGoal(a.goal, b.goal));
+}

@@ -122,3 +122,34 @@ TEST(ConstantFitter, FitsOverSeveralColumns) {
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-6) << "#" << i;
   EXPECT_LT(fitter.SquaredError(*tree->child), 1e-20);
 }
+
+// At the edge of a function's domain its slope is infinite (sqrt and x^0.5 at
+// 0, asin and acos at 1 and -1); the constants outside still fit.
+TEST(ConstantFitter, FitsWhereAFunctionsSlopeIsInfinite) {
+  struct Case {
+    const char* start;
+    double (*goal)(double);
+    double lo, hi;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"1*sqrt(x)+1", [](double x) { return 1.7 * std::sqrt(x) + 0.3; }, 0, 4, {1.7, 0.3}},
+      {"1*x^0.5+1", [](double x) { return 1.7 * std::sqrt(x) + 0.3; }, 0, 4, {1.7, 0.5, 0.3}},
+      {"1*asin(x)+1", [](double x) { return 2 * std::asin(x) + 0.5; }, -1, 1, {2, 0.5}},
+      {"1*acos(x)-1", [](double x) { return -0.5 * std::acos(x) + 3; }, -1, 1, {-0.5, -3}},
+  };
+  VariableTable t("x");
+  Compiler compiler;
+  for (const Case& c : cases) {
+    std::vector<double> x, y;
+    Sample(c.goal, c.lo, c.hi, 21, x, y);
+    ConstantFitter fitter;
+    fitter.SetPoints(x, y);
+    auto tree = compiler.Compile(c.start, t);
+    ASSERT_NE(tree, nullptr) << c.start;
+    ASSERT_TRUE(fitter.Fit(*tree->child, 50)) << c.start;
+    const std::vector<double> got = Constants(*tree->child);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.start;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-6) << c.start << " #" << i;
+  }
+}

@@ -403,3 +403,178 @@ TEST(EvolutionSearch, FindsAFormulaOfTwoVariables) {
     for (char c : run.text) EXPECT_TRUE(c != 'x') << run.text;
   }
 }
+
+// A bred formula is fitted before the identities are removed: the scaling
+// mutation's 1*f+0 becomes a*f+b, where simplifying first would leave f with
+// nothing to fit.
+TEST(EvolutionSearch, FitsTheScalingBeforeSimplifying) {
+  Fixture f("1.7*sqrt(x)+0.3", 0.5, 4, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.roundingPlaces = -1;
+  ASSERT_NE(f.doc.params.cancelConstants, 0);
+  ASSERT_NE(f.doc.params.fitConstants, 0);
+  SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  EvolutionSearch search(frame);
+  for (const char* text : {"1*sqrt(x)+0", "sqrt(x)*1+0"}) {
+    Compiler c;
+    Variant child;
+    frame.Bind(child);
+    child.Setup(f.goal, &frame.variables, -1, 0, f.doc.params.weightFactor, c.Compile(text, frame.variables).get(),
+                true);
+    SearchFrame::RoundCounters counters;
+    ASSERT_TRUE(search.Finish(child, counters)) << text;
+    EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << text << " became " << child.Text();
+  }
+}
+
+// As in the classic method, only a rise of the fitness is an improvement:
+// every call of onImprovement has a better variant, and each is counted once
+// in the statistics (a new round's population is no improvement).
+TEST(EvolutionSearch, OnlyARiseIsAnImprovement) {
+  Fixture f("sin(3*x)+x", -2, 2, 20, 3);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 30;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 300;  // several rounds
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  int improvements = 0, notHigher = 0;
+  w.onImprovement = [&](const Variant& best, const Variant& trial) {
+    ++improvements;
+    if (!(trial.fitness > best.fitness)) ++notHigher;
+  };
+  w.SetTrialLimit(5000);
+  w.Entry();
+  EXPECT_TRUE(w.ExitedNormally());
+  EXPECT_GE(f.doc.results.Count(), 1u);  // a round ended and another began
+  EXPECT_GT(improvements, 0);
+  EXPECT_EQ(notHigher, 0);
+  EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
+}
+
+// The restart clock goes on from the time and trials of the pending variant
+// that becomes the shown one, not from those of the first one taken.
+TEST(EvolutionSearch, TheShownPendingKeepsItsTrials) {
+  Fixture f("x^3+x", -1, 1, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;
+  f.AddPending("x");  // worse, 7 trials spent
+  f.AddPending("x^3+x*1.01");
+  f.doc.pendings.All().back()->mutations = 50000;
+  f.doc.pendings.Rewind();
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(10);
+  w.Entry();
+  auto kept = w.TakePendings();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.front()->Text(), "x^3+x*1.01");
+  EXPECT_GE(kept.front()->mutations, 50000u);
+}
+
+// A bred tree's size and depth are checked without recursion, before any
+// recursive pass: a chain far deeper than a recursion may go is refused.
+TEST(EvolutionSearch, SizeAndDepthAreCheckedWithoutRecursion) {
+  VariableTable t("x");
+  std::vector<std::pair<const Element*, int>> scratch;
+  // sin(sin(...sin(x)...)), `depth` levels, built and freed without recursion.
+  auto chain = [&](int depth) {
+    std::unique_ptr<Element> root = std::make_unique<ElVar>(&t, 0u);
+    for (int i = 1; i < depth; ++i) {
+      auto node = OperationTable[kOpSin].create();
+      static_cast<ElOpFn1&>(*node).child = std::move(root);
+      root = std::move(node);
+    }
+    return root;
+  };
+  auto release = [](std::unique_ptr<Element> root) {
+    while (root && root->KindArity() == 1) {
+      std::unique_ptr<Element> next = std::move(static_cast<ElOpFn1&>(*root).child);
+      root = std::move(next);
+    }
+  };
+  const struct {
+    int depth, maxSize, maxDepth;
+    bool within;
+  } cases[] = {
+      {1, 1, 1, true},     {40, 40, 1000, true},   {41, 40, 1000, false},
+      {40, 1000, 39, false}, {1000, 1000, 1000, true}, {300000, 1000, 1000, false},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Element> root = chain(c.depth);
+    EXPECT_EQ(EvolutionSearch::WithinLimits(*root, c.maxSize, c.maxDepth, scratch), c.within)
+        << c.depth << " levels, limits " << c.maxSize << " and " << c.maxDepth;
+    release(std::move(root));
+  }
+  // A wide tree: (x+x)+(x+x)... of 2^k - 1 nodes but few levels.
+  std::unique_ptr<Element> wide = std::make_unique<ElVar>(&t, 0u);
+  for (int level = 1; level < 8; ++level) {
+    auto plus = OperationTable[kOpPlus].create();
+    static_cast<ElOpFn2&>(*plus).left = wide->Clone();
+    static_cast<ElOpFn2&>(*plus).right = std::move(wide);
+    wide = std::move(plus);
+  }
+  EXPECT_TRUE(EvolutionSearch::WithinLimits(*wide, 255, 8, scratch));
+  EXPECT_FALSE(EvolutionSearch::WithinLimits(*wide, 254, 8, scratch));
+  EXPECT_FALSE(EvolutionSearch::WithinLimits(*wide, 255, 7, scratch));
+}
+
+// Pending variants left by more workers than are resumed are taken round
+// after round, none left waiting.
+TEST(EvolutionSearch, TakesPendingVariantsInLaterRounds) {
+  Fixture f("x^2+x", -1, 1, 10);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 20;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 100;
+  for (const char* text : {"x", "x+1", "x*2", "x-1", "x^2", "x^2+1", "x*x+x*0.9", "2*x^2"}) f.AddPending(text);
+  f.doc.pendings.Rewind();
+  ASSERT_EQ(f.doc.pendings.Remaining(), 8u);
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  // The restart limit is looked at in time slices of 200 ms: the worker runs
+  // until two rounds have ended.
+  std::thread t([&] { w.Entry(); });
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    {
+      Locker lock(f.doc.results.lock);
+      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  w.RequestStop();
+  t.join();
+  EXPECT_TRUE(w.ExitedNormally());
+  ASSERT_GE(f.doc.results.Count(), 2u);
+  Locker lock(f.doc.pendings.lock);
+  EXPECT_EQ(f.doc.pendings.Remaining(), 0u);
+}
+
+// Fitted constants read as a user writes them: a+(-c) becomes a-c and
+// a-(-c) becomes a+c, with the same values.
+TEST(EvolutionSearch, FittedNegativeConstantsReadWell) {
+  const struct {
+    const char* goal;
+    const char* start;
+    const char* text;
+  } cases[] = {
+      {"x-0.52", "x+1", "x-0.52"},
+      {"x+4.5", "x-1", "x+4.5"},
+      {"x*2-0.25", "x*1+1", "x*2-0.25"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(c.goal, -1, 1, 20);
+    f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    f.doc.params.roundingPlaces = 5;
+    SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+    EvolutionSearch search(frame);
+    Compiler compiler;
+    Variant child;
+    child.Setup(f.goal, &frame.variables, 5, 0, f.doc.params.weightFactor,
+                compiler.Compile(c.start, frame.variables).get(), true);
+    frame.Bind(child);
+    SearchFrame::RoundCounters counters;
+    ASSERT_TRUE(search.Finish(child, counters)) << c.start;
+    EXPECT_EQ(child.Text(), c.text) << c.start;
+    EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << child.Text();
+  }
+}

@@ -238,7 +238,10 @@ TEST(FormulaExport, ExactNumbersReadBackAndIgnoreTheRegionalFormat) {
     const char* text;
   } cases[] = {{0.1, "0.1"},        {2, "2"},          {-2.5, "-2.5"},      {1.0 / 3, "0.3333333333333333"},
                {-0.0, "-0"},        {1e300, "1e+300"}, {1234567, "1234567"}, {5e-324, "5e-324"},
-               {kInf, "inf"},       {-kInf, "-inf"},   {kNan, "nan"}};
+               {kInf, "inf"},       {-kInf, "-inf"},   {kNan, "nan"},
+               // The shortest text of the fewest digits: not 1e+02 or 1.2345e+06.
+               {100, "100"},        {-2000, "-2000"},  {1234500, "1234500"}, {1e22, "1e+22"},
+               {120000000, "1.2e+08"}, {0.0001, "0.0001"}};
   for (const auto& c : cases) EXPECT_EQ(ExactNumber(c.value), c.text) << c.text;
 }
 

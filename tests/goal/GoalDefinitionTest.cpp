@@ -376,7 +376,7 @@ TEST(Goal, TableProblemsAreRefusedAndChangeNothing) {
       {"duplicate", [](GoalTable& t) { t.names[2] = "a"; }, "used twice"},
       {"missing column", [](GoalTable& t) { t.columns.pop_back(); }, "one column for each"},
       {"short column", [](GoalTable& t) { t.columns[2].pop_back(); }, "same length"},
-      {"one row", [](GoalTable& t) { t.y.resize(1); for (auto& c : t.columns) c.resize(1); }, "more than one"},
+      {"one row", [](GoalTable& t) { t.y.resize(1); for (auto& c : t.columns) c.resize(1); }, "at least two rows"},
       {"infinite input", [](GoalTable& t) { t.columns[1][2] = HUGE_VAL; }, "Row 3 of column \"b\""},
       {"NaN output", [](GoalTable& t) { t.y[1] = NAN; t.yName = "out"; }, "Row 2 of column \"out\""},
       {"too many names",

@@ -208,7 +208,7 @@ TEST(PointsReader, ReadsRegularFilesOnly) {
       {dir, "Can't open file: " + dir + " for reading (not a regular file)", {}},
       {"/dev/zero", "Can't open file: /dev/zero for reading (not a regular file)", {}},
       {dir + "/missing", "Can't open file: " + dir + "/missing for reading (No such file or directory)", {}},
-      {dir + "/big.txt", dir + "/big.txt is larger than 64 MiB, more than a points file may hold", {}},
+      {dir + "/big.txt", dir + "/big.txt is larger than 256 MiB, more than a points file may hold", {}},
   };
   alarm(30);  // a reader blocked on the FIFO ends the test binary instead of hanging it
   for (const auto& c : cases) {
@@ -280,7 +280,10 @@ TEST(PointsReader, ReadsTables) {
       {"unknown name", "a,b,c\n1,2,3\n", "a,q:c", {}, {}, {}, nullptr, "there is no column named 'q'"},
       {"column twice", "a,b,c\n1,2,3\n", "a,b:a", {}, {}, {}, nullptr, "column 1 is chosen twice"},
       {"no such column", "1 2 3\n", "1,2:7", {}, {}, {}, nullptr, "there is no column 7"},
-      {"not a number", "a,b,c\n1,2,3\n4,x,6\n", nullptr, {}, {}, {}, nullptr, "data.txt:3: 'x' is not a number"},
+      {"not a number", "a,b,c\n1,2,3\n4,x,6\n", nullptr, {}, {}, {}, nullptr,
+       "data.txt:3: 'x' in column 2 is not a number"},
+      {"out of range", "a b c\n1 2 3\n4 5 1e999\n", nullptr, {}, {}, {}, nullptr,
+       "data.txt:3: '1e999' in column 3 is out of the range of numbers"},
       {"ragged rows", "1 2 3\n4 5\n", "1,2:3", {}, {}, {}, nullptr, "2 columns, where line 1 has 3"},
   };
   for (const TableCase& c : cases) {
