@@ -458,5 +458,37 @@ TEST_F(TableProjectTest, ASearchOnATableAndTheResultsPlotInBothModes) {
   EXPECT_EQ(Results()->ExpressionText(), "mass*speed+height");
   EXPECT_EQ(Results()->MaxDifferenceText(), "0");
   dialog.Destroy();
+
+  // Saved and opened again: the same table, variables and results.
+  const GoalTable table = doc.goal.Table();
+  std::vector<std::string> formulas;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) formulas.push_back(e->variant->Text());
+  const std::string project = TempPath("table project.flx");
+  ASSERT_TRUE(frame->WriteFile(wxString::FromUTF8(project)));
+  EXPECT_FALSE(frame->IsModified());
+  Command(wxID_NEW);
+  ASSERT_FALSE(doc.goal.IsTable());
+  EXPECT_EQ(Goal()->Grid()->GetNumberCols(), 2);
+  frame->OpenPath(wxString::FromUTF8(project));
+  ASSERT_TRUE(doc.goal.IsTable());
+  EXPECT_EQ(doc.goal.Table(), table);
+  EXPECT_EQ(doc.variables.Names(), table.names);
+  std::vector<std::string> read;
+  for (ResultEntry* e = doc.results.Head(); e; e = e->next) read.push_back(e->variant->Text());
+  EXPECT_EQ(read, formulas);
+  EXPECT_FALSE(frame->IsModified());
+  EXPECT_EQ(frame->FileHistory().GetHistoryFile(0), wxString::FromUTF8(project));
+  // The pages show the table: its grid and controls, and its plot.
+  Goal()->UpdateControls();
+  EXPECT_EQ(Goal()->Grid()->GetNumberCols(), 4);
+  EXPECT_EQ(Goal()->Grid()->GetColLabelValue(1), "speed");
+  EXPECT_FALSE(Goal()->CountSpin()->IsEnabled());
+  EXPECT_TRUE(Goal()->PlotArea()->ChoiceShown());
+  frame->Notebook()->SetSelection(1);
+  Results()->GoToBest();
+  ASSERT_TRUE(Results()->ResultCurveShown());
+  EXPECT_TRUE(pane->ChoiceShown());
+  EXPECT_EQ(Markers(Results()->Plot()), pane->Variable() == kPredictedAgainstMeasured ? 10u : 20u);
   std::remove(path.c_str());
+  std::remove(project.c_str());
 }
