@@ -142,6 +142,31 @@ if [ -n "$cli" ] && command -v xdotool >/dev/null; then
   check "-e saves on exit without a question" $([ "$status" -eq 0 ] && [ -n "$(find "$project" -newermt '-5 minutes')" ]; echo $?)
   out=$("$cli" dump --json "$project")
   check "the saved project reads back the same" $([ "$out" = "$before" ]; echo $?)
+
+  # A table goal of three inputs: -s searches it at once, -e saves it on exit
+  # with its table and the results found.
+  table="$work/table.flx"
+  printf 'a,b,c,y\n' >"$work/table.csv"
+  for i in $(seq 1 12); do echo "$i,$((i % 5)),$((i * 3 % 7)),$((i * (i % 5) + i * 3 % 7))" >>"$work/table.csv"; done
+  "$cli" new "$table" --points "$work/table.csv" --restart-count 300 --threads 1 >/dev/null 2>&1
+  "$app" -s -e "$table" >"$applog" 2>&1 &
+  pid=$!
+  title=$(wait_title 'Formulon Zizi - \[[^"]*table.flx\][^"]*')
+  sleep 3
+  win=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Formulon Zizi - ' | head -1)
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" key ctrl+q
+  for _ in $(seq 1 600); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  wait "$pid"; status=$?
+  out=$("$cli" dump --json "$table" | python3 -c '
+import json, sys
+d = json.load(sys.stdin)
+t = d["goal"]["table"]
+print(",".join(t["names"]), t["yName"], t["rows"], len(d["results"]) + len(d["pendings"]) > 0)')
+  check "-s -e search a table project and save it on exit" $([ "$status" -eq 0 ] && [ "$out" = "a,b,c y 12 True" ]; echo $?)
 else
   echo "skipped: the -e round trip needs FORMULON_CLI and xdotool"
 fi
