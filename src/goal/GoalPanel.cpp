@@ -499,7 +499,15 @@ void GoalPanel::SortByX() {
   grid_->SetFocus();
 }
 
-void GoalPanel::PutSashAtBest() { splitter_->SetSashPosition(left_->GetBestSize().x); }
+void GoalPanel::PutSashAtBest() {
+  int best = left_->GetBestSize().x;
+  // A table's columns, as far as the right pane's controls leave room.
+  if (grid_->TableStorage()) {
+    const int room = splitter_->GetClientSize().x - right_->GetBestSize().x - splitter_->GetSashSize();
+    best = std::max(best, std::min(grid_->TableWidth() + 10, room));
+  }
+  splitter_->SetSashPosition(best);
+}
 
 int GoalPanel::KeepSash(int requested) {
   const int width = splitter_->GetClientSize().x;
@@ -595,6 +603,7 @@ void GoalPanel::ShowSource() {
     tip(sort_, table ? _("Click a column heading to sort the rows by that column") : wxString());
     pointsLabel_->SetLabel(table ? _("Rows:") : _("Points:"));
     left_->Layout();
+    PutSashAtBest();
   }
   right_->Layout();
 }

@@ -504,9 +504,27 @@ void PointsGrid::FitColumns(int gridWidth) {
   if (columnsSizedByUser_) return;
   const int cols = GetNumberCols();
   if (cols <= 0) return;
-  int width = (gridWidth - GetRowLabelSize() - scrollbarWidth_ - borderWidth_ - 15) / cols;
-  // Many inputs: the columns keep room for a number and the grid scrolls.
-  if (goalTable_) width = std::max(width, GetTextExtent("-8.8888").x + 10);
-  if (width <= 0) return;
-  for (int c = 0; c < cols; ++c) SetColSize(c, width);
+  const int width = (gridWidth - GetRowLabelSize() - scrollbarWidth_ - borderWidth_ - 15) / cols;
+  if (!goalTable_) {
+    if (width <= 0) return;
+    for (int c = 0; c < cols; ++c) SetColSize(c, width);
+    return;
+  }
+  // A table's columns keep room for a number and their heading; the grid
+  // scrolls when they need more than its width.
+  for (int c = 0; c < cols; ++c) SetColSize(c, std::max(width, MinColumnWidth(c)));
+}
+
+int PointsGrid::MinColumnWidth(int col) const {
+  const int number = GetTextExtent("-8.8888").x;
+  const wxFont font = GetLabelFont();
+  int heading = 0, height = 0;
+  GetTextExtent(GetColLabelValue(col), &heading, &height, nullptr, nullptr, &font);
+  return std::max(number, heading) + 12;
+}
+
+int PointsGrid::TableWidth() const {
+  int width = GetRowLabelSize() + scrollbarWidth_ + borderWidth_ + 15;
+  for (int c = 0; c < GetNumberCols(); ++c) width += MinColumnWidth(c);
+  return width;
 }

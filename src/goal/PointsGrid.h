@@ -57,6 +57,8 @@ class PointsGrid : public wxGrid {
   GoalTable* TableStorage() const { return goalTable_; }
   /// Number of rows: points, or the table's rows.
   int RowCount() const;
+  /// The width that shows every column of a table with its heading.
+  int TableWidth() const;
   /// Sorts the table's rows by `column` (a click on its heading): ascending,
   /// or descending when they are sorted ascending by it already. Notifies.
   void SortTableBy(int column);
@@ -113,6 +115,8 @@ class PointsGrid : public wxGrid {
   void OnLabelLeftClick(wxGridEvent& event);
   /// Divides the width among the columns unless the user sized them.
   void FitColumns(int width);
+  /// A table column's least width: a number or its heading, whichever is wider.
+  int MinColumnWidth(int col) const;
   /// Row edits of either storage.
   void InsertZeroRow(int at);
   void EraseRow(int at);
