@@ -76,6 +76,9 @@ bool Capture(wxTopLevelWindow* window, const wxString& path) {
   // A synchronous run disables every window meanwhile, and the toolkit may
   // repaint them greyed before xwd reads the screen.
   const bool ok = wxExecute(command, wxEXEC_SYNC | wxEXEC_NODISABLE) == 0 && wxFileExists(path);
+  // A title that is not plain ASCII may leave the window's old X name in
+  // place, where the next picture would find it: a plain one goes first.
+  window->SetTitle("Formulon Zizi");
   window->SetTitle(title);
   wxPrintf("%s %s\n", ok ? "wrote" : "FAILED", path);
   return ok;
