@@ -15,6 +15,7 @@ expected="bin/formulon-cli
 bin/formulon-zizi
 share/applications/formulon-zizi.desktop
 share/formulon-zizi/guide.html
+share/formulon-zizi/table-goal.png
 share/icons/hicolor/scalable/apps/formulon-zizi.svg
 share/bash-completion/completions/formulon-cli
 share/bash-completion/completions/formulon-zizi
