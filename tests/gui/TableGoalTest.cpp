@@ -368,6 +368,18 @@ TEST_F(TableProjectTest, ImportAsksBeforeTheResultsGoAndCancelChangesNothing) {
   const std::string path = TempPath("measured.csv");
   WriteFile(path, MeasurementsFile());
 
+  // Files that hold no table of three columns are refused before any dialog.
+  const std::string pairs = TempPath("pairs.csv");
+  for (const char* text : {"t,v\n1,2\n3,4\n", "1 2 3 4\n"}) {
+    WriteFile(pairs, text);
+    LogRecorder log;
+    EXPECT_FALSE(Goal()->ImportTableFrom(wxString::FromUTF8(pairs)));
+    ASSERT_EQ(log.Texts(wxLOG_Error).size(), 1u) << text;
+    EXPECT_NE(log.Texts(wxLOG_Error)[0].find("holds no table of three or more columns"), std::string::npos);
+  }
+  std::remove(pairs.c_str());
+  EXPECT_FALSE(doc.goal.IsTable());
+
   // Cancel in the dialog: nothing changes, nothing is asked.
   wxTEST_DIALOG(Command(ID_IMPORT_TABLE), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
                 wxExpectModal<ImportTableDialog>({}, 0, nullptr, wxID_CANCEL));
