@@ -377,8 +377,15 @@ TEST_F(TableProjectTest, ImportAsksBeforeTheResultsGoAndCancelChangesNothing) {
     ASSERT_EQ(log.Texts(wxLOG_Error).size(), 1u) << text;
     EXPECT_NE(log.Texts(wxLOG_Error)[0].find("holds no table of three or more columns"), std::string::npos);
   }
+  // A table the goal refuses is shown in a message box before any question.
+  WriteFile(pairs, "a,b,c\n1,2,3\n");
+  std::string refusal;
+  wxTEST_DIALOG(EXPECT_FALSE(Goal()->ImportTableFrom(wxString::FromUTF8(pairs))),
+                wxExpectModal<ImportTableDialog>({0, 1}, 2), ExpectMessage(&refusal));
+  EXPECT_EQ(refusal, "A table goal needs at least two rows");
   std::remove(pairs.c_str());
   EXPECT_FALSE(doc.goal.IsTable());
+  EXPECT_EQ(doc.results.Count(), 1u);
 
   // Cancel in the dialog: nothing changes, nothing is asked.
   wxTEST_DIALOG(Command(ID_IMPORT_TABLE), wxExpectModal<wxFileDialog>(wxString::FromUTF8(path)),
