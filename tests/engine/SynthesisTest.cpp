@@ -43,6 +43,23 @@ struct Fixture {
   }
 };
 
+// Runs the worker on a thread of its own until the store holds `count`
+// results (at most 10 s: the restart limit is looked at in time slices), then
+// stops it.
+void RunUntilResults(Synthesis& w, Document& doc, std::size_t count) {
+  std::thread t([&] { w.Entry(); });
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    {
+      Locker lock(doc.results.lock);
+      if (doc.results.Count() >= count || std::chrono::steady_clock::now() > end) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  w.RequestStop();
+  t.join();
+}
+
 }  // namespace
 
 TEST(Synthesis, SkipsPendingsThatFailOrScoreZero) {
@@ -81,17 +98,7 @@ TEST(Synthesis, StoresAResultWhenProgressStops) {
   f.doc.params.restartByTime = 0;
   f.doc.params.restartValue = 50;
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
-  std::thread t([&] { w.Entry(); });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    {
-      Locker lock(f.doc.results.lock);
-      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  w.RequestStop();
-  t.join();
+  RunUntilResults(w, f.doc, 2);
   ASSERT_GE(f.doc.results.Count(), 2u);
   for (ResultEntry* e = f.doc.results.Head(); e; e = e->next) {
     EXPECT_EQ(e->variant->variables, &f.doc.variables);
@@ -532,17 +539,7 @@ TEST(EvolutionSearch, TakesPendingVariantsInLaterRounds) {
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
   // The restart limit is looked at in time slices of 200 ms: the worker runs
   // until two rounds have ended.
-  std::thread t([&] { w.Entry(); });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    {
-      Locker lock(f.doc.results.lock);
-      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  w.RequestStop();
-  t.join();
+  RunUntilResults(w, f.doc, 2);
   EXPECT_TRUE(w.ExitedNormally());
   ASSERT_GE(f.doc.results.Count(), 2u);
   Locker lock(f.doc.pendings.lock);
