@@ -34,6 +34,28 @@ constexpr Weighted kOperations[] = {
     {kOpATan, 0.3}, {kOpLog, 0.3}, {kOpASin, 0.2}, {kOpACos, 0.2},
 };
 
+// The mutations and their weights, out of 100: one draw picks one.
+enum class Mutation { kClassic, kSubtree, kPoint, kHoist, kInsert, kConstant, kScale };
+struct WeightedMutation {
+  Mutation mutation;
+  std::uint32_t weight;
+};
+constexpr WeightedMutation kMutations[] = {
+    {Mutation::kClassic, 25},  // the classic method's own
+    {Mutation::kSubtree, 20},  // a new subtree in place of one
+    {Mutation::kPoint, 15},    // one node changed, its operands kept
+    {Mutation::kHoist, 10},    // a subtree in place of the whole
+    {Mutation::kInsert, 15},   // an operation above a subtree
+    {Mutation::kConstant, 8},  // a new value for a constant
+    {Mutation::kScale, 7},     // a*f+b around the whole
+};
+constexpr std::uint32_t MutationWeights() {
+  std::uint32_t total = 0;
+  for (const WeightedMutation& m : kMutations) total += m.weight;
+  return total;
+}
+static_assert(MutationWeights() == 100, "the weights are parts of 100");
+
 void Dirty(Variant& v) {
   v.mainDirty = v.allDirty = true;
   v.rangeKnown = false;
@@ -243,75 +265,92 @@ std::size_t EvolutionSearch::Tournament(bool best) {
 
 void EvolutionSearch::Mutate(Variant& child) {
   Link& root = child.child;
-  const std::uint32_t r = Below(100);
-  if (r < 25) {
-    // The classic mutation.
-    child.Mutate();
-  } else if (r < 45) {
-    // A new subtree in place of one.
-    Grow(*PickLink(root), 1 + static_cast<int>(Below(3)), false);
-  } else if (r < 60) {
-    // One node changed, its operands kept.
-    Link& l = *PickLink(root);
-    const int arity = l->KindArity();
-    if (arity == 0) {
-      l = RandomLeaf();
-    } else if (arity == 1) {
-      Link replacement = OperationTable[RandomOperation(1)].create();
-      static_cast<ElOpFn1&>(*replacement).child = std::move(static_cast<ElOpFn1&>(*l).child);
-      l = std::move(replacement);
-    } else {
-      Link replacement = OperationTable[RandomOperation(2)].create();
-      static_cast<ElOpFn2&>(*replacement).left = std::move(static_cast<ElOpFn2&>(*l).left);
-      static_cast<ElOpFn2&>(*replacement).right = std::move(static_cast<ElOpFn2&>(*l).right);
-      l = std::move(replacement);
+  std::uint32_t r = Below(MutationWeights());
+  Mutation mutation = kMutations[0].mutation;
+  for (const WeightedMutation& m : kMutations) {
+    if (r < m.weight) {
+      mutation = m.mutation;
+      break;
     }
-  } else if (r < 70) {
-    // A subtree in place of the whole: shorter formulas.
-    Link* l = PickLink(root);
-    if (l != &root) {
-      Link keep = std::move(*l);
-      root = std::move(keep);
+    r -= m.weight;
+  }
+  switch (mutation) {
+    case Mutation::kClassic:
+      child.Mutate();
+      break;
+    case Mutation::kSubtree:
+      Grow(*PickLink(root), 1 + static_cast<int>(Below(3)), false);
+      break;
+    case Mutation::kPoint: {
+      Link& l = *PickLink(root);
+      const int arity = l->KindArity();
+      if (arity == 0) {
+        l = RandomLeaf();
+      } else if (arity == 1) {
+        Link replacement = OperationTable[RandomOperation(1)].create();
+        static_cast<ElOpFn1&>(*replacement).child = std::move(static_cast<ElOpFn1&>(*l).child);
+        l = std::move(replacement);
+      } else {
+        Link replacement = OperationTable[RandomOperation(2)].create();
+        static_cast<ElOpFn2&>(*replacement).left = std::move(static_cast<ElOpFn2&>(*l).left);
+        static_cast<ElOpFn2&>(*replacement).right = std::move(static_cast<ElOpFn2&>(*l).right);
+        l = std::move(replacement);
+      }
+      break;
     }
-  } else if (r < 85) {
-    // An operation above a subtree.
-    Link& l = *PickLink(root);
-    const int op = RandomOperation(-1);
-    Link above = OperationTable[op].create();
-    if (above->KindArity() == 1) {
-      static_cast<ElOpFn1&>(*above).child = std::move(l);
-    } else {
-      auto& two = static_cast<ElOpFn2&>(*above);
-      const bool left = op == kOpPow || Chance(0.5);
-      (left ? two.left : two.right) = std::move(l);
-      if (op == kOpPow)
-        two.right = std::make_unique<ElConst>(2 + Below(3));
-      else
-        (left ? two.right : two.left) = RandomLeaf();
+    case Mutation::kHoist: {
+      // Shorter formulas.
+      Link* l = PickLink(root);
+      if (l != &root) {
+        Link keep = std::move(*l);
+        root = std::move(keep);
+      }
+      break;
     }
-    l = std::move(above);
-  } else if (r < 93) {
-    // A new value for a constant (an exponent among them: the fitting keeps those).
-    links_.clear();
-    Links(root, links_);
-    std::vector<Link*> constants;
-    for (Link* l : links_)
-      if ((*l)->kind == Element::kKindConst) constants.push_back(l);
-    if (constants.empty()) {
-      Grow(*PickLink(root), 1, false);
-    } else {
-      auto& c = static_cast<ElConst&>(**constants[Below(static_cast<std::uint32_t>(constants.size()))]);
-      c.value = Chance(0.5) ? RandomConstant() : std::round(c.value) + (Chance(0.5) ? 1 : -1);
+    case Mutation::kInsert: {
+      Link& l = *PickLink(root);
+      const int op = RandomOperation(-1);
+      Link above = OperationTable[op].create();
+      if (above->KindArity() == 1) {
+        static_cast<ElOpFn1&>(*above).child = std::move(l);
+      } else {
+        auto& two = static_cast<ElOpFn2&>(*above);
+        const bool left = op == kOpPow || Chance(0.5);
+        (left ? two.left : two.right) = std::move(l);
+        if (op == kOpPow)
+          two.right = std::make_unique<ElConst>(2 + Below(3));
+        else
+          (left ? two.right : two.left) = RandomLeaf();
+      }
+      l = std::move(above);
+      break;
     }
-  } else {
-    // Scaled and shifted as a whole: a*f + b, the fitting finds a and b.
-    Link times = OperationTable[kOpMult].create();
-    static_cast<ElOpFn2&>(*times).left = std::make_unique<ElConst>(1.0);
-    static_cast<ElOpFn2&>(*times).right = std::move(root);
-    Link plus = OperationTable[kOpPlus].create();
-    static_cast<ElOpFn2&>(*plus).left = std::move(times);
-    static_cast<ElOpFn2&>(*plus).right = std::make_unique<ElConst>(0.0);
-    root = std::move(plus);
+    case Mutation::kConstant: {
+      // An exponent among them: the fitting keeps those.
+      links_.clear();
+      Links(root, links_);
+      std::vector<Link*> constants;
+      for (Link* l : links_)
+        if ((*l)->kind == Element::kKindConst) constants.push_back(l);
+      if (constants.empty()) {
+        Grow(*PickLink(root), 1, false);
+      } else {
+        auto& c = static_cast<ElConst&>(**constants[Below(static_cast<std::uint32_t>(constants.size()))]);
+        c.value = Chance(0.5) ? RandomConstant() : std::round(c.value) + (Chance(0.5) ? 1 : -1);
+      }
+      break;
+    }
+    case Mutation::kScale: {
+      // The fitting finds a and b.
+      Link times = OperationTable[kOpMult].create();
+      static_cast<ElOpFn2&>(*times).left = std::make_unique<ElConst>(1.0);
+      static_cast<ElOpFn2&>(*times).right = std::move(root);
+      Link plus = OperationTable[kOpPlus].create();
+      static_cast<ElOpFn2&>(*plus).left = std::move(times);
+      static_cast<ElOpFn2&>(*plus).right = std::make_unique<ElConst>(0.0);
+      root = std::move(plus);
+      break;
+    }
   }
   Dirty(child);
 }
