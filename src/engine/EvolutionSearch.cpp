@@ -19,8 +19,12 @@ constexpr int kFitIterations = 10;
 // sown anew around its best.
 constexpr std::uint64_t kStallPerIndividual = 60;
 constexpr int kMaxInitialDepth = 4;
-// Intervals between goal points at which a formula must stay calm.
-constexpr std::size_t kBetweenIntervals = 200;
+// Intervals between goal points at which a formula's own curve is looked at
+// (evenly chosen when there are more), and the samples between the two points
+// of each: one in each of kCalmSamples equal parts, at a place of its own.
+constexpr std::size_t kCalmIntervals = 100;
+constexpr std::size_t kCalmSamples = 8;
+constexpr std::size_t kCalmPerInterval = kCalmSamples + 2;
 
 // Relative weights of the operations in new trees: the arithmetic and the
 // common functions first, the rarely useful ones seldom.
@@ -143,41 +147,66 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
   // The check between neighbouring points is for a curve over one x: rows of
   // a table have no neighbours in that sense, so it is off there.
   if (f_.goal.IsTable()) return;
-  // Between neighbouring goal points a formula stays within its own
-  // values at the two points, widened by a fifth of the goal's y range:
-  // smooth curves do, a fast wave that only meets the points does not.
+  // A formula may not oscillate faster than the goal points can show: on a
+  // dense grid between neighbouring points, its curve turns at most once in
+  // each interval (a wave sampled at two points a period or more does), and
+  // does not swing more than the goal's y range beyond its values at the two
+  // points. Turns smaller than a hundredth of the y range are not counted.
   const std::vector<double>& gx = f_.goal.x;
   double yMin = HUGE_VAL, yMax = -HUGE_VAL;
   for (double v : f_.goal.y) {
     yMin = std::min(yMin, v);
     yMax = std::max(yMax, v);
   }
-  betweenMargin_ = 0.2 * (yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0));
-  // At most kBetweenIntervals intervals, evenly chosen: x0, a point between, x1 each.
-  std::vector<double> points;
+  calmRange_ = yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0);
   const std::size_t intervals = gx.size() > 1 ? gx.size() - 1 : 0;
-  const std::size_t used = std::min(intervals, kBetweenIntervals);
+  const std::size_t used = std::min(intervals, kCalmIntervals);
   for (std::size_t k = 0; k < used; ++k) {
     const std::size_t i = used > 1 ? k * (intervals - 1) / (used - 1) : 0;
     if (!(gx[i + 1] > gx[i])) continue;
-    points.push_back(gx[i]);
-    // Each interval at another place (a golden-ratio sequence in 0.2 .. 0.8):
-    // a wave whose period fits the step a whole number of times meets the
-    // goal points, and would meet any one fixed place between them too.
-    const double place = 0.2 + 0.6 * std::fmod(0.618033988749895 * static_cast<double>(k + 1), 1.0);
-    points.push_back(gx[i] + place * (gx[i + 1] - gx[i]));
-    points.push_back(gx[i + 1]);
+    // Not an even grid: a wave whose period fits the grid's step would meet
+    // its samples as it meets the goal points. Each part's place comes from
+    // a golden-ratio sequence, different in every part and interval.
+    calmX_.push_back(gx[i]);
+    for (std::size_t j = 0; j < kCalmSamples; ++j) {
+      const double place = std::fmod(0.618033988749895 * static_cast<double>(k * kCalmSamples + j + 1), 1.0);
+      const double t = (static_cast<double>(j) + 0.1 + 0.8 * place) / kCalmSamples;
+      calmX_.push_back(gx[i] + t * (gx[i + 1] - gx[i]));
+    }
+    calmX_.push_back(gx[i + 1]);
   }
-  between_.SetPoints(points, points, points.size());
+  calmValues_.resize(calmX_.size());
 }
 
 bool EvolutionSearch::CalmBetweenPoints(const Element& root) {
-  if (betweenMargin_ <= 0 || root.ElementCount() > ConstantFitter::kMaxElements) return true;
-  between_.Values(root, betweenValues_);
-  const std::vector<double>& v = betweenValues_;
-  for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
-    const double low = std::min(v[i], v[i + 2]) - betweenMargin_, high = std::max(v[i], v[i + 2]) + betweenMargin_;
-    if (!(v[i + 1] >= low && v[i + 1] <= high)) return false;
+  if (calmX_.empty()) return true;
+  calmProgram_.CompileAndEvaluate(root, calmX_.data(), calmX_.size(), calmValues_.data(), true);
+  if (!calmProgram_.AllFinite()) return false;
+  const double tolerance = 0.01 * calmRange_;
+  constexpr std::size_t kPerInterval = kCalmPerInterval;
+  for (std::size_t at = 0; at + kPerInterval <= calmValues_.size(); at += kPerInterval) {
+    const double* v = calmValues_.data() + at;
+    const double low = std::min(v[0], v[kPerInterval - 1]) - calmRange_;
+    const double high = std::max(v[0], v[kPerInterval - 1]) + calmRange_;
+    // Turns, each counted when the curve has gone back by more than the
+    // tolerance from its furthest value in the direction it was going.
+    int direction = 0, turns = 0;
+    double extreme = v[0];
+    for (std::size_t j = 0; j < kPerInterval; ++j) {
+      const double value = v[j];
+      if (!(value >= low && value <= high)) return false;
+      if (direction == 0) {
+        if (value - extreme > tolerance) direction = 1, extreme = value;
+        else if (extreme - value > tolerance) direction = -1, extreme = value;
+      } else if ((value - extreme) * direction > 0) {
+        extreme = value;
+      } else if ((extreme - value) * direction > tolerance) {
+        ++turns;
+        direction = -direction;
+        extreme = value;
+      }
+    }
+    if (turns > 1) return false;
   }
   return true;
 }
@@ -400,7 +429,7 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
     if (JudgementInterrupt::Interrupted()) return false;
   }
   if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
-  return child.fitness > 0 && CalmBetweenPoints(*child.child);
+  return child.fitness > 0;
 }
 
 bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDepth,
@@ -427,7 +456,7 @@ std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
   f_.Bind(*v);
   Grow(v->child, 1 + static_cast<int>(Below(kMaxInitialDepth)), Chance(0.5));
   Dirty(*v);
-  if (!Finish(*v, c)) return nullptr;
+  if (!Finish(*v, c) || !CalmBetweenPoints(*v->child)) return nullptr;
   return v;
 }
 
@@ -595,6 +624,13 @@ void EvolutionSearch::Run() {
     TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
     bestIndex_ = BestOfPopulation();
+    // The new population's best is an improvement only where it rises above
+    // the variant shown so far (the first round's nothing, or the pending
+    // variants taken).
+    if (population_[bestIndex_].fitness > f_.current.fitness) {
+      if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
+      ++c.improvements;
+    }
     {
       f_.LockOrThrow(f_.variantLock);
       Held held(f_.variantLock);
@@ -626,7 +662,9 @@ void EvolutionSearch::Run() {
         // A child that only ties the population's best is most often a copy
         // of it: the population would fill with copies and stop exploring.
         const bool copyOfBest = in.fitness == population_[bestIndex_].fitness;
-        if (loser != bestIndex_ && better && !copyOfBest) {
+        // Only a child that would enter the population is looked at between
+        // the points: most do not, and the look costs more than the judgement.
+        if (loser != bestIndex_ && better && !copyOfBest && CalmBetweenPoints(*in.v->child)) {
           if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
           population_[loser] = std::move(in);
           if (population_[loser].fitness > f_.current.fitness) {
