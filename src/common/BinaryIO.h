@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <type_traits>
 
 #include "common/Log.h"
@@ -69,5 +69,21 @@ inline bool ReadMarker(std::istream& in, std::uint8_t expected, const std::strin
 
 /// A flag as one byte holding 0 or 1.
 inline bool PutFlag(std::ostream& out, bool flag) { return Put<std::uint8_t>(out, flag ? 1 : 0); }
+
+/// Reads `length` bytes into `text` in pieces of 64 KiB as they arrive, so
+/// that a length the file does not back fails at the end of the file instead
+/// of allocating it whole.
+inline bool GetBytes(std::istream& in, std::int32_t length, std::string& text) {
+  constexpr std::int32_t kChunk = 65536;
+  text.clear();
+  for (std::int32_t left = length; left > 0;) {
+    const std::int32_t chunk = left < kChunk ? left : kChunk;
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(chunk));
+    if (!in.read(&text[at], chunk)) return false;
+    left -= chunk;
+  }
+  return true;
+}
 
 }  // namespace bin

@@ -19,8 +19,12 @@ constexpr int kFitIterations = 10;
 // sown anew around its best.
 constexpr std::uint64_t kStallPerIndividual = 60;
 constexpr int kMaxInitialDepth = 4;
-// Intervals between goal points at which a formula must stay calm.
-constexpr std::size_t kBetweenIntervals = 200;
+// Intervals between goal points at which a formula's own curve is looked at
+// (evenly chosen when there are more), and the samples between the two points
+// of each: one in each of kCalmSamples equal parts, at a place of its own.
+constexpr std::size_t kCalmIntervals = 100;
+constexpr std::size_t kCalmSamples = 8;
+constexpr std::size_t kCalmPerInterval = kCalmSamples + 2;
 
 // Relative weights of the operations in new trees: the arithmetic and the
 // common functions first, the rarely useful ones seldom.
@@ -33,6 +37,28 @@ constexpr Weighted kOperations[] = {
     {kOpCos, 1.5}, {kOpExp, 1},    {kOpLn, 1},     {kOpSqrt, 1},   {kOpNeg, 0.5},  {kOpTan, 0.3},
     {kOpATan, 0.3}, {kOpLog, 0.3}, {kOpASin, 0.2}, {kOpACos, 0.2},
 };
+
+// The mutations and their weights, out of 100: one draw picks one.
+enum class Mutation { kClassic, kSubtree, kPoint, kHoist, kInsert, kConstant, kScale };
+struct WeightedMutation {
+  Mutation mutation;
+  std::uint32_t weight;
+};
+constexpr WeightedMutation kMutations[] = {
+    {Mutation::kClassic, 25},  // the classic method's own
+    {Mutation::kSubtree, 20},  // a new subtree in place of one
+    {Mutation::kPoint, 15},    // one node changed, its operands kept
+    {Mutation::kHoist, 10},    // a subtree in place of the whole
+    {Mutation::kInsert, 15},   // an operation above a subtree
+    {Mutation::kConstant, 8},  // a new value for a constant
+    {Mutation::kScale, 7},     // a*f+b around the whole
+};
+constexpr std::uint32_t MutationWeights() {
+  std::uint32_t total = 0;
+  for (const WeightedMutation& m : kMutations) total += m.weight;
+  return total;
+}
+static_assert(MutationWeights() == 100, "the weights are parts of 100");
 
 void Dirty(Variant& v) {
   v.mainDirty = v.allDirty = true;
@@ -121,41 +147,66 @@ EvolutionSearch::EvolutionSearch(SearchFrame& frame)
   // The check between neighbouring points is for a curve over one x: rows of
   // a table have no neighbours in that sense, so it is off there.
   if (f_.goal.IsTable()) return;
-  // Between neighbouring goal points a formula stays within its own
-  // values at the two points, widened by a fifth of the goal's y range:
-  // smooth curves do, a fast wave that only meets the points does not.
+  // A formula may not oscillate faster than the goal points can show: on a
+  // dense grid between neighbouring points, its curve turns at most once in
+  // each interval (a wave sampled at two points a period or more does), and
+  // does not swing more than the goal's y range beyond its values at the two
+  // points. Turns smaller than a hundredth of the y range are not counted.
   const std::vector<double>& gx = f_.goal.x;
   double yMin = HUGE_VAL, yMax = -HUGE_VAL;
   for (double v : f_.goal.y) {
     yMin = std::min(yMin, v);
     yMax = std::max(yMax, v);
   }
-  betweenMargin_ = 0.2 * (yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0));
-  // At most kBetweenIntervals intervals, evenly chosen: x0, a point between, x1 each.
-  std::vector<double> points;
+  calmRange_ = yMax > yMin ? yMax - yMin : std::max(std::fabs(yMax), 1.0);
   const std::size_t intervals = gx.size() > 1 ? gx.size() - 1 : 0;
-  const std::size_t used = std::min(intervals, kBetweenIntervals);
+  const std::size_t used = std::min(intervals, kCalmIntervals);
   for (std::size_t k = 0; k < used; ++k) {
     const std::size_t i = used > 1 ? k * (intervals - 1) / (used - 1) : 0;
     if (!(gx[i + 1] > gx[i])) continue;
-    points.push_back(gx[i]);
-    // Each interval at another place (a golden-ratio sequence in 0.2 .. 0.8):
-    // a wave whose period fits the step a whole number of times meets the
-    // goal points, and would meet any one fixed place between them too.
-    const double place = 0.2 + 0.6 * std::fmod(0.618033988749895 * static_cast<double>(k + 1), 1.0);
-    points.push_back(gx[i] + place * (gx[i + 1] - gx[i]));
-    points.push_back(gx[i + 1]);
+    // Not an even grid: a wave whose period fits the grid's step would meet
+    // its samples as it meets the goal points. Each part's place comes from
+    // a golden-ratio sequence, different in every part and interval.
+    calmX_.push_back(gx[i]);
+    for (std::size_t j = 0; j < kCalmSamples; ++j) {
+      const double place = std::fmod(0.618033988749895 * static_cast<double>(k * kCalmSamples + j + 1), 1.0);
+      const double t = (static_cast<double>(j) + 0.1 + 0.8 * place) / kCalmSamples;
+      calmX_.push_back(gx[i] + t * (gx[i + 1] - gx[i]));
+    }
+    calmX_.push_back(gx[i + 1]);
   }
-  between_.SetPoints(points, points, points.size());
+  calmValues_.resize(calmX_.size());
 }
 
 bool EvolutionSearch::CalmBetweenPoints(const Element& root) {
-  if (betweenMargin_ <= 0 || root.ElementCount() > ConstantFitter::kMaxElements) return true;
-  between_.Values(root, betweenValues_);
-  const std::vector<double>& v = betweenValues_;
-  for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
-    const double low = std::min(v[i], v[i + 2]) - betweenMargin_, high = std::max(v[i], v[i + 2]) + betweenMargin_;
-    if (!(v[i + 1] >= low && v[i + 1] <= high)) return false;
+  if (calmX_.empty()) return true;
+  calmProgram_.CompileAndEvaluate(root, calmX_.data(), calmX_.size(), calmValues_.data(), true);
+  if (!calmProgram_.AllFinite()) return false;
+  const double tolerance = 0.01 * calmRange_;
+  constexpr std::size_t kPerInterval = kCalmPerInterval;
+  for (std::size_t at = 0; at + kPerInterval <= calmValues_.size(); at += kPerInterval) {
+    const double* v = calmValues_.data() + at;
+    const double low = std::min(v[0], v[kPerInterval - 1]) - calmRange_;
+    const double high = std::max(v[0], v[kPerInterval - 1]) + calmRange_;
+    // Turns, each counted when the curve has gone back by more than the
+    // tolerance from its furthest value in the direction it was going.
+    int direction = 0, turns = 0;
+    double extreme = v[0];
+    for (std::size_t j = 0; j < kPerInterval; ++j) {
+      const double value = v[j];
+      if (!(value >= low && value <= high)) return false;
+      if (direction == 0) {
+        if (value - extreme > tolerance) direction = 1, extreme = value;
+        else if (extreme - value > tolerance) direction = -1, extreme = value;
+      } else if ((value - extreme) * direction > 0) {
+        extreme = value;
+      } else if ((extreme - value) * direction > tolerance) {
+        ++turns;
+        direction = -direction;
+        extreme = value;
+      }
+    }
+    if (turns > 1) return false;
   }
   return true;
 }
@@ -243,75 +294,92 @@ std::size_t EvolutionSearch::Tournament(bool best) {
 
 void EvolutionSearch::Mutate(Variant& child) {
   Link& root = child.child;
-  const std::uint32_t r = Below(100);
-  if (r < 25) {
-    // The classic mutation.
-    child.Mutate();
-  } else if (r < 45) {
-    // A new subtree in place of one.
-    Grow(*PickLink(root), 1 + static_cast<int>(Below(3)), false);
-  } else if (r < 60) {
-    // One node changed, its operands kept.
-    Link& l = *PickLink(root);
-    const int arity = l->KindArity();
-    if (arity == 0) {
-      l = RandomLeaf();
-    } else if (arity == 1) {
-      Link replacement = OperationTable[RandomOperation(1)].create();
-      static_cast<ElOpFn1&>(*replacement).child = std::move(static_cast<ElOpFn1&>(*l).child);
-      l = std::move(replacement);
-    } else {
-      Link replacement = OperationTable[RandomOperation(2)].create();
-      static_cast<ElOpFn2&>(*replacement).left = std::move(static_cast<ElOpFn2&>(*l).left);
-      static_cast<ElOpFn2&>(*replacement).right = std::move(static_cast<ElOpFn2&>(*l).right);
-      l = std::move(replacement);
+  std::uint32_t r = Below(MutationWeights());
+  Mutation mutation = kMutations[0].mutation;
+  for (const WeightedMutation& m : kMutations) {
+    if (r < m.weight) {
+      mutation = m.mutation;
+      break;
     }
-  } else if (r < 70) {
-    // A subtree in place of the whole: shorter formulas.
-    Link* l = PickLink(root);
-    if (l != &root) {
-      Link keep = std::move(*l);
-      root = std::move(keep);
+    r -= m.weight;
+  }
+  switch (mutation) {
+    case Mutation::kClassic:
+      child.Mutate();
+      break;
+    case Mutation::kSubtree:
+      Grow(*PickLink(root), 1 + static_cast<int>(Below(3)), false);
+      break;
+    case Mutation::kPoint: {
+      Link& l = *PickLink(root);
+      const int arity = l->KindArity();
+      if (arity == 0) {
+        l = RandomLeaf();
+      } else if (arity == 1) {
+        Link replacement = OperationTable[RandomOperation(1)].create();
+        static_cast<ElOpFn1&>(*replacement).child = std::move(static_cast<ElOpFn1&>(*l).child);
+        l = std::move(replacement);
+      } else {
+        Link replacement = OperationTable[RandomOperation(2)].create();
+        static_cast<ElOpFn2&>(*replacement).left = std::move(static_cast<ElOpFn2&>(*l).left);
+        static_cast<ElOpFn2&>(*replacement).right = std::move(static_cast<ElOpFn2&>(*l).right);
+        l = std::move(replacement);
+      }
+      break;
     }
-  } else if (r < 85) {
-    // An operation above a subtree.
-    Link& l = *PickLink(root);
-    const int op = RandomOperation(-1);
-    Link above = OperationTable[op].create();
-    if (above->KindArity() == 1) {
-      static_cast<ElOpFn1&>(*above).child = std::move(l);
-    } else {
-      auto& two = static_cast<ElOpFn2&>(*above);
-      const bool left = op == kOpPow || Chance(0.5);
-      (left ? two.left : two.right) = std::move(l);
-      if (op == kOpPow)
-        two.right = std::make_unique<ElConst>(2 + Below(3));
-      else
-        (left ? two.right : two.left) = RandomLeaf();
+    case Mutation::kHoist: {
+      // Shorter formulas.
+      Link* l = PickLink(root);
+      if (l != &root) {
+        Link keep = std::move(*l);
+        root = std::move(keep);
+      }
+      break;
     }
-    l = std::move(above);
-  } else if (r < 93) {
-    // A new value for a constant (an exponent among them: the fitting keeps those).
-    links_.clear();
-    Links(root, links_);
-    std::vector<Link*> constants;
-    for (Link* l : links_)
-      if ((*l)->kind == Element::kKindConst) constants.push_back(l);
-    if (constants.empty()) {
-      Grow(*PickLink(root), 1, false);
-    } else {
-      auto& c = static_cast<ElConst&>(**constants[Below(static_cast<std::uint32_t>(constants.size()))]);
-      c.value = Chance(0.5) ? RandomConstant() : std::round(c.value) + (Chance(0.5) ? 1 : -1);
+    case Mutation::kInsert: {
+      Link& l = *PickLink(root);
+      const int op = RandomOperation(-1);
+      Link above = OperationTable[op].create();
+      if (above->KindArity() == 1) {
+        static_cast<ElOpFn1&>(*above).child = std::move(l);
+      } else {
+        auto& two = static_cast<ElOpFn2&>(*above);
+        const bool left = op == kOpPow || Chance(0.5);
+        (left ? two.left : two.right) = std::move(l);
+        if (op == kOpPow)
+          two.right = std::make_unique<ElConst>(2 + Below(3));
+        else
+          (left ? two.right : two.left) = RandomLeaf();
+      }
+      l = std::move(above);
+      break;
     }
-  } else {
-    // Scaled and shifted as a whole: a*f + b, the fitting finds a and b.
-    Link times = OperationTable[kOpMult].create();
-    static_cast<ElOpFn2&>(*times).left = std::make_unique<ElConst>(1.0);
-    static_cast<ElOpFn2&>(*times).right = std::move(root);
-    Link plus = OperationTable[kOpPlus].create();
-    static_cast<ElOpFn2&>(*plus).left = std::move(times);
-    static_cast<ElOpFn2&>(*plus).right = std::make_unique<ElConst>(0.0);
-    root = std::move(plus);
+    case Mutation::kConstant: {
+      // An exponent among them: the fitting keeps those.
+      links_.clear();
+      Links(root, links_);
+      std::vector<Link*> constants;
+      for (Link* l : links_)
+        if ((*l)->kind == Element::kKindConst) constants.push_back(l);
+      if (constants.empty()) {
+        Grow(*PickLink(root), 1, false);
+      } else {
+        auto& c = static_cast<ElConst&>(**constants[Below(static_cast<std::uint32_t>(constants.size()))]);
+        c.value = Chance(0.5) ? RandomConstant() : std::round(c.value) + (Chance(0.5) ? 1 : -1);
+      }
+      break;
+    }
+    case Mutation::kScale: {
+      // The fitting finds a and b.
+      Link times = OperationTable[kOpMult].create();
+      static_cast<ElOpFn2&>(*times).left = std::make_unique<ElConst>(1.0);
+      static_cast<ElOpFn2&>(*times).right = std::move(root);
+      Link plus = OperationTable[kOpPlus].create();
+      static_cast<ElOpFn2&>(*plus).left = std::move(times);
+      static_cast<ElOpFn2&>(*plus).right = std::make_unique<ElConst>(0.0);
+      root = std::move(plus);
+      break;
+    }
   }
   Dirty(child);
 }
@@ -361,7 +429,7 @@ bool EvolutionSearch::Finish(Variant& child, SearchFrame::RoundCounters& c) {
     if (JudgementInterrupt::Interrupted()) return false;
   }
   if (child.rangeKnown && !child.rangeOk) ++c.rangecheckErrors;
-  return child.fitness > 0 && CalmBetweenPoints(*child.child);
+  return child.fitness > 0;
 }
 
 bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDepth,
@@ -388,7 +456,7 @@ std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
   f_.Bind(*v);
   Grow(v->child, 1 + static_cast<int>(Below(kMaxInitialDepth)), Chance(0.5));
   Dirty(*v);
-  if (!Finish(*v, c)) return nullptr;
+  if (!Finish(*v, c) || !CalmBetweenPoints(*v->child)) return nullptr;
   return v;
 }
 
@@ -556,6 +624,13 @@ void EvolutionSearch::Run() {
     TakePendings(c);
     if (!Fill(c, sliceWatch, sliceCountdown)) return;
     bestIndex_ = BestOfPopulation();
+    // The new population's best is an improvement only where it rises above
+    // the variant shown so far (the first round's nothing, or the pending
+    // variants taken).
+    if (population_[bestIndex_].fitness > f_.current.fitness) {
+      if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
+      ++c.improvements;
+    }
     {
       f_.LockOrThrow(f_.variantLock);
       Held held(f_.variantLock);
@@ -587,7 +662,9 @@ void EvolutionSearch::Run() {
         // A child that only ties the population's best is most often a copy
         // of it: the population would fill with copies and stop exploring.
         const bool copyOfBest = in.fitness == population_[bestIndex_].fitness;
-        if (loser != bestIndex_ && better && !copyOfBest) {
+        // Only a child that would enter the population is looked at between
+        // the points: most do not, and the look costs more than the judgement.
+        if (loser != bestIndex_ && better && !copyOfBest && CalmBetweenPoints(*in.v->child)) {
           if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
           population_[loser] = std::move(in);
           if (population_[loser].fitness > f_.current.fitness) {

@@ -16,6 +16,7 @@
 
 #include "engine/ConstantFitter.h"
 #include "engine/SearchFrame.h"
+#include "expr/FlatProgram.h"
 
 class EvolutionSearch : public SearchMethod {
  public:
@@ -32,6 +33,15 @@ class EvolutionSearch : public SearchMethod {
   /// only where the fitness rises. False when it is too large, fails the
   /// rangecheck or scores 0.
   bool Finish(Variant& child, SearchFrame::RoundCounters& c);
+
+  /// Whether the formula oscillates no faster than the goal points can show:
+  /// on a dense grid between neighbouring goal points its curve turns at most
+  /// once in each interval and stays within the goal's y range of its values
+  /// at the two points, and is finite. A wave that only meets the points (an
+  /// alias of the sampling) fails; a true curve sampled at two points a
+  /// period or more passes. Always true for a table goal (its rows have no
+  /// neighbours).
+  bool CalmBetweenPoints(const Element& root);
 
   /// Whether the tree under `root` has at most `maxSize` nodes and
   /// `maxDepth` levels. Walks without recursion and stops at the first node
@@ -85,17 +95,15 @@ class EvolutionSearch : public SearchMethod {
   /// leave, 0 to go on.
   int Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown, bool now);
   void Judge(Individual& in);
-  /// False when the formula swings far outside its own values at two
-  /// neighbouring goal points between them (a wave that only meets the points).
-  bool CalmBetweenPoints(const Element& root);
 
   SearchFrame& f_;
   ThRTable::WordFn word_;
   ThRTable::UniformFn uniform_;
   ConstantFitter fitter_;
-  ConstantFitter between_;  ///< evaluates at the midpoints of the goal points
-  double betweenMargin_ = 0;
-  std::vector<double> betweenValues_;
+  FlatProgram calmProgram_;  ///< the formulas' values between the goal points
+  std::vector<double> calmX_;  ///< the two goal points and the samples between them, interval by interval
+  std::vector<double> calmValues_;
+  double calmRange_ = 0;
   std::vector<Individual> population_;
   std::size_t bestIndex_ = 0;    ///< the population's best
   std::uint64_t sinceBest_ = 0;  ///< offspring since the round's best improved or the population was sown

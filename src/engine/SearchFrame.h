@@ -20,6 +20,18 @@ class PendingList;
 class StatData;
 struct SynthesisParams;
 
+// Locks, in the order they are taken when several are held (a lock is never
+// taken while one later in the list is held):
+//   1. the results store's lock          (StoreResult)
+//   2. the pending list's lock           (taking pending variants)
+//   3. the statistics' lock              (Accumulate, StoreResult)
+//   4. this worker's statistics entry's lock (WriteStats)
+//   5. this worker's variantLock         (current, alsoKeep, working, the
+//      variant's time and trials)
+// The window's thread takes 1-3 to save or revalidate and a worker's
+// variantLock, alone, to show or keep its variant. The round table takes a
+// lock of its own only to refill itself, with none of these held.
+
 class SearchFrame {
  public:
   SearchFrame(int index, const SynthesisParams& params, const GoalData& goal, ResultsStore& results,

@@ -12,7 +12,6 @@
 namespace {
 constexpr std::uint8_t kMarker = 0x54;
 constexpr std::int32_t kBlock = 62500;
-constexpr std::int32_t kTextChunk = 65536;
 }  // namespace
 
 bool WriteGridPoints(std::ostream& out, const std::vector<GoalPoint>& points) {
@@ -90,13 +89,7 @@ bool ReadGoalSection(std::istream& in, int /*fileVersion*/, GoalDefinition& goal
   // The text is read in pieces as it arrives, so a length the file does not
   // back fails at the end of the file instead of allocating it.
   std::string text;
-  for (std::int32_t left = length; left > 0;) {
-    const std::int32_t chunk = std::min(left, kTextChunk);
-    const size_t at = text.size();
-    text.resize(at + static_cast<size_t>(chunk));
-    if (!in.read(&text[at], chunk)) return false;
-    left -= chunk;
-  }
+  if (!bin::GetBytes(in, length, text)) return false;
   if (!text.empty()) text.back() = '\0';
   s.expression = text.substr(0, text.find('\0'));
   goal.goalBuilt = false;

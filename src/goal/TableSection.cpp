@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint8_t kMarker = 0x87;
 /// Values read at a time, as many as the doubles of a block of grid points.
 constexpr std::uint32_t kBlock = 125000;
-constexpr std::int32_t kTextChunk = 65536;
 
 bool Damaged(const std::string& reason) {
   LogError(Format(Tr("The table in the project file is damaged: %s").c_str(), reason.c_str()));
@@ -25,19 +24,6 @@ bool PutText(std::ostream& out, const std::string& text) {
   bin::Put(out, static_cast<std::int32_t>(text.size()));
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   return static_cast<bool>(out);
-}
-
-// `length` bytes, read in pieces as they arrive.
-bool GetText(std::istream& in, std::int32_t length, std::string& text) {
-  text.clear();
-  for (std::int32_t left = length; left > 0;) {
-    const std::int32_t chunk = std::min(left, kTextChunk);
-    const size_t at = text.size();
-    text.resize(at + static_cast<size_t>(chunk));
-    if (!in.read(&text[at], chunk)) return false;
-    left -= chunk;
-  }
-  return true;
 }
 
 // Appends `count` values, a block at a time: the column grows only by what
@@ -74,7 +60,7 @@ bool ReadTable(std::istream& in, GoalTable& table, bool& built) {
       return Damaged(Format(Tr("The length %d of name %d is out of range (1 to %d)").c_str(), length, i + 1,
                             static_cast<int>(VariableTable::kMaxNameLength)));
     std::string name;
-    if (!GetText(in, length, name)) return false;
+    if (!bin::GetBytes(in, length, name)) return false;
     table.names.push_back(std::move(name));
   }
   const std::string namesProblem = VariableTable::NamesProblem(table.names);
@@ -92,7 +78,7 @@ bool ReadTable(std::istream& in, GoalTable& table, bool& built) {
   std::int32_t length = 0;
   if (!bin::Get(in, length)) return false;
   if (length < 0) return Damaged(Format(Tr("The length %d of the output name is negative").c_str(), length));
-  if (!GetText(in, length, table.yName)) return false;
+  if (!bin::GetBytes(in, length, table.yName)) return false;
   // What the counts do not show: values that are not finite numbers.
   const std::string problem = table.Problem();
   if (!problem.empty()) return Damaged(problem);

@@ -166,20 +166,47 @@ tasks=$(sed -n 's/.*sbatch .*--array=1-\([0-9][0-9]*\).*/\1/p' "$work/job/submit
 [ -n "$tasks" ] || fail_now "the README's submission has no --array=1-N"
 seconds=$(sed -n 's/.*--seconds \([0-9][0-9]*\).*/\1/p' "$work/job/search.sh")
 
+submit_and_wait() {  # submit_and_wait SCRIPT: runs the README's submission, waits for its tasks; sets job and ran
+  local started submitted
+  started=$(date +%s)
+  submitted=$(sh -e "$1" 2>&1) || fail_now "the README's submission $1 failed: $submitted"
+  job=$(printf '%s\n' "$submitted" | sed -n 's/^Submitted batch job \([0-9][0-9]*\)$/\1/p')
+  [ -n "$job" ] || fail_now "sbatch printed no job id: $submitted"
+  while [ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; do
+    [ $(($(date +%s) - started)) -lt "$bound" ] || fail_now "the tasks of $1 had not ended after $bound s: $(squeue 2>&1)"
+    sleep 1
+  done
+  ran=$(($(date +%s) - started))
+}
+
+task_states() {  # task_states: "ID STATE EXITCODE" of each task of $job
+  scontrol show job -o "$job" | sed -n 's/.*ArrayTaskId=\([0-9]*\) .*JobState=\([A-Z]*\) .* ExitCode=\([0-9:]*\).*/\1 \2 \3/p' | sort -n
+}
+
+completed() {  # completed N: the states of N tasks that all ended well
+  local i
+  for i in $(seq 1 "$1"); do echo "$i COMPLETED 0:0"; done
+}
+
+# same_as_program PROGRAM_JSON ARGS: whether formula.py's f(ARGS) gives the values of eval --json
+same_as_program() {
+  "$python" -c '
+import json, math, sys
+exec(open("formula.py").read())
+want = [float(v) for v in json.loads(sys.argv[1])["values"]]
+got = [float(v) for v in eval("f(%s)" % sys.argv[2])]
+def same(a, b):
+    if math.isnan(a) or math.isnan(b): return math.isnan(a) and math.isnan(b)
+    if math.isinf(a) or math.isinf(b): return a == b
+    return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
+print("same" if len(want) == len(got) and all(map(same, want, got)) else "differ: %s / %s" % (want, got))' "$1" "$2" 2>&1
+}
+
 cd "$work/job" || exit 2
-started=$(date +%s)
-submitted=$(sh -e submit.sh 2>&1) || fail_now "the README's submission failed: $submitted"
-job=$(printf '%s\n' "$submitted" | sed -n 's/^Submitted batch job \([0-9][0-9]*\)$/\1/p')
-[ -n "$job" ] || fail_now "sbatch printed no job id: $submitted"
-while [ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; do
-  [ $(($(date +%s) - started)) -lt "$bound" ] || fail_now "the tasks had not ended after $bound s: $(squeue 2>&1)"
-  sleep 1
-done
-ran=$(($(date +%s) - started))
+submit_and_wait submit.sh
 
 # Every task ended well, and each one's run is in its own copy.
-states=$(scontrol show job -o "$job" | sed -n 's/.*ArrayTaskId=\([0-9]*\) .*JobState=\([A-Z]*\) .* ExitCode=\([0-9:]*\).*/\1 \2 \3/p' | sort -n)
-check "every task completed" "$(for i in $(seq 1 "$tasks"); do echo "$i COMPLETED 0:0"; done)" "$states"
+check "every task completed" "$(completed "$tasks")" "$(task_states)"
 json() {  # json EXPR: a Python expression over the JSON object d read from stdin
   "$python" -c 'import json, sys; d = json.load(sys.stdin); print(eval(sys.argv[1]))' "$1"
 }
@@ -212,18 +239,7 @@ check "formula.py holds the best formula" "# y = $best" "$(head -n 1 formula.py 
 xs=$(echo "$dump" | json '" ".join(repr(d["goal"]["minX"] + k * (d["goal"]["maxX"] - d["goal"]["minX"]) / 12) for k in range(13))')
 # shellcheck disable=SC2086
 program=$(formulon-cli eval --json -- "$best" $xs)
-# shellcheck disable=SC2086
-exported=$("$python" -c '
-import json, math, sys
-exec(open("formula.py").read())
-want = [float(v) for v in json.loads(sys.argv[1])["values"]]
-got = [float(v) for v in f([float(a) for a in sys.argv[2:]])]
-def same(a, b):
-    if math.isnan(a) or math.isnan(b): return math.isnan(a) and math.isnan(b)
-    if math.isinf(a) or math.isinf(b): return a == b
-    return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
-print("same" if len(want) == len(got) and all(map(same, want, got)) else "differ: %s / %s" % (want, got))' "$program" $xs 2>&1)
-check "formula.py computes the best formula" "same" "$exported"
+check "formula.py computes the best formula" "same" "$(same_as_program "$program" "[$(echo $xs | tr ' ' ',')]")"
 
 echo "cluster test: $tasks tasks of ${seconds:-?} s ran in $ran s; all.flx: $results results," \
   "$(echo "$dump" | json 'len(d["pendings"])') pending; best: $best"
@@ -241,16 +257,8 @@ for _ in range(3000):
     a, b = random.uniform(-2, 2), random.uniform(-2, 2)
     print("%.17g,%.17g,%.17g" % (a, b, a * b + math.sin(a)))' >rows.csv
 table_tasks=$(sed -n 's/.*sbatch .*--array=1-\([0-9][0-9]*\).*/\1/p' table.sh)
-started=$(date +%s)
-submitted=$(sh -e table.sh 2>&1) || fail_now "the README's table submission failed: $submitted"
-job=$(printf '%s\n' "$submitted" | sed -n 's/^Submitted batch job \([0-9][0-9]*\)$/\1/p')
-[ -n "$job" ] || fail_now "sbatch printed no job id: $submitted"
-while [ -n "$(squeue -h -j "$job" -o %i 2>/dev/null)" ]; do
-  [ $(($(date +%s) - started)) -lt "$bound" ] || fail_now "the table tasks had not ended after $bound s: $(squeue 2>&1)"
-  sleep 1
-done
-states=$(scontrol show job -o "$job" | sed -n 's/.*ArrayTaskId=\([0-9]*\) .*JobState=\([A-Z]*\) .* ExitCode=\([0-9:]*\).*/\1 \2 \3/p' | sort -n)
-check "table: every task completed" "$(for i in $(seq 1 "$table_tasks"); do echo "$i COMPLETED 0:0"; done)" "$states"
+submit_and_wait table.sh
+check "table: every task completed" "$(completed "$table_tasks")" "$(task_states)"
 afterwards=$(sh -e afterwards.sh 2>&1)
 check "table: the README's merge, front and export" 0 $?
 dump=$(formulon-cli dump --json all.flx)
@@ -260,17 +268,8 @@ best=$(echo "$dump" | json 'max(d["results"] + d["pendings"], key=lambda r: floa
 check "table: formula.py holds the best formula" "# y = $best" "$(head -n 1 formula.py 2>/dev/null)"
 # The exported f(a, b) at a few rows against the program's own values there.
 program=$(formulon-cli eval --json --project all.flx -- "$best" a=-1.5 b=0.5 a=0 b=0 a=1.25 b=-2 a=2 b=2)
-exported=$("$python" -c '
-import json, math, sys
-exec(open("formula.py").read())
-want = [float(v) for v in json.loads(sys.argv[1])["values"]]
-got = [float(v) for v in f([-1.5, 0, 1.25, 2], [0.5, 0, -2, 2])]
-def same(a, b):
-    if math.isnan(a) or math.isnan(b): return math.isnan(a) and math.isnan(b)
-    if math.isinf(a) or math.isinf(b): return a == b
-    return abs(a - b) <= 1e-12 * max(abs(a), abs(b))
-print("same" if len(want) == len(got) and all(map(same, want, got)) else "differ: %s / %s" % (want, got))' "$program" 2>&1)
-check "table: formula.py computes the best formula" "same" "$exported"
+check "table: formula.py computes the best formula" "same" \
+  "$(same_as_program "$program" "[-1.5, 0, 1.25, 2], [0.5, 0, -2, 2]")"
 echo "cluster test, table: $table_tasks tasks; best: $best"
 [ "$failed" -eq 0 ] || show_logs
 echo "cluster: $passed passed, $failed failed"

@@ -43,6 +43,23 @@ struct Fixture {
   }
 };
 
+// Runs the worker on a thread of its own until the store holds `count`
+// results (at most 10 s: the restart limit is looked at in time slices), then
+// stops it.
+void RunUntilResults(Synthesis& w, Document& doc, std::size_t count) {
+  std::thread t([&] { w.Entry(); });
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    {
+      Locker lock(doc.results.lock);
+      if (doc.results.Count() >= count || std::chrono::steady_clock::now() > end) break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  w.RequestStop();
+  t.join();
+}
+
 }  // namespace
 
 TEST(Synthesis, SkipsPendingsThatFailOrScoreZero) {
@@ -81,17 +98,7 @@ TEST(Synthesis, StoresAResultWhenProgressStops) {
   f.doc.params.restartByTime = 0;
   f.doc.params.restartValue = 50;
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
-  std::thread t([&] { w.Entry(); });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    {
-      Locker lock(f.doc.results.lock);
-      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  w.RequestStop();
-  t.join();
+  RunUntilResults(w, f.doc, 2);
   ASSERT_GE(f.doc.results.Count(), 2u);
   for (ResultEntry* e = f.doc.results.Head(); e; e = e->next) {
     EXPECT_EQ(e->variant->variables, &f.doc.variables);
@@ -532,17 +539,7 @@ TEST(EvolutionSearch, TakesPendingVariantsInLaterRounds) {
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
   // The restart limit is looked at in time slices of 200 ms: the worker runs
   // until two rounds have ended.
-  std::thread t([&] { w.Entry(); });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    {
-      Locker lock(f.doc.results.lock);
-      if (f.doc.results.Count() >= 2 || std::chrono::steady_clock::now() > end) break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  w.RequestStop();
-  t.join();
+  RunUntilResults(w, f.doc, 2);
   EXPECT_TRUE(w.ExitedNormally());
   ASSERT_GE(f.doc.results.Count(), 2u);
   Locker lock(f.doc.pendings.lock);
@@ -577,4 +574,69 @@ TEST(EvolutionSearch, FittedNegativeConstantsReadWell) {
     EXPECT_EQ(child.Text(), c.text) << c.start;
     EXPECT_GT(child.GetAllScore(), 1 - 1e-9) << child.Text();
   }
+}
+
+// Between neighbouring goal points a formula may not oscillate faster than
+// the points can show: a sparse sine is a true curve and passes, waves that
+// only meet the points fail, and so does a formula that is not finite there.
+TEST(EvolutionSearch, RefusesWavesFasterThanThePointsShow) {
+  struct Case {
+    const char* goal;
+    double min, max;
+    int count;
+    const char* formula;
+    bool calm;
+  };
+  // Goal points of the polynomial: every 2/39 from -1; waves of a period
+  // 2h/3 and h vanish at each of them.
+  const Case cases[] = {
+      {"sin(x)", 0, 20, 11, "sin(x)", true},  // a little more than three points a period
+      {"sin(x)", 0, 20, 11, "sin(x)*0.3+x/20", true},
+      {"x^3+x^2+x", -1, 1, 40, "x^3+x^2+x", true},
+      {"x^3+x^2+x", -1, 1, 40, "x^3+x^2+x+0.05*cos(x*91455.91084)", false},
+      {"x^3+x^2+x", -1, 1, 40, "x^3+x^2+x+0.3*sin((x+1)*3*3.141592653589793*39/2)", false},
+      {"x^3+x^2+x", -1, 1, 40, "x^3+x^2+x+0.3*sin((x+1)*2*3.141592653589793*39/2)", false},
+      {"x^3+x^2+x", -1, 1, 40, "x^3+x^2+x+0.001*sin((x+1)*3*3.141592653589793*39/2)", true},  // too small to matter
+      {"x^2", 0, 1, 5, "x^2+0.001/(x-0.1)", false},  // a pole between the points
+      // A wave of 8 goal steps a period plus the goal's own: it meets the
+      // points, and would meet an even grid of 8 samples an interval too.
+      {"0.3*x*sin(6.283185307179586*x)", -1, 1, 20, "0.3*sin(483.80527*x)*x", false},
+      {"0.3*x*sin(6.283185307179586*x)", -1, 1, 20, "0.3*sin(6.283185307179586*x)*x", true},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.goal, c.min, c.max, c.count);
+    f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+    EvolutionSearch search(frame);
+    Compiler compiler;
+    auto tree = compiler.Compile(c.formula, frame.variables);
+    ASSERT_NE(tree, nullptr) << c.formula;
+    EXPECT_EQ(search.CalmBetweenPoints(*tree->child), c.calm) << c.formula << " over " << c.count << " points";
+  }
+}
+
+// With that, the sparse sine is found as what it is.
+TEST(EvolutionSearch, FindsASparselySampledSine) {
+  Fixture f("sin(x)", 0, 20, 11);
+  const EvolutionRun run = RunEvolution(f, 3, 30000);
+  ASSERT_FALSE(run.kept.empty());
+  EXPECT_EQ(run.text, "sin(x)");
+}
+
+// The first population's best rises above nothing: an improvement, reported
+// and counted even when no offspring ever beats it.
+TEST(EvolutionSearch, TheFirstPopulationsBestIsAnImprovement) {
+  Fixture f("sqrt(x)", 0, 4, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 20;
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  std::vector<double> risen;
+  w.onImprovement = [&](const Variant& best, const Variant& trial) {
+    EXPECT_GT(trial.fitness, best.fitness);
+    risen.push_back(trial.fitness);
+  };
+  w.SetTrialLimit(60);  // the population and a few offspring
+  w.Entry();
+  ASSERT_FALSE(risen.empty());
+  EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(risen.size()));
 }
