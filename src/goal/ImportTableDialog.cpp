@@ -64,7 +64,7 @@ ImportTableDialog::ImportTableDialog(wxWindow* parent, const wxString& fileName,
   preview_->AutoSizeColumns(false);
   // Wide files scroll inside the preview rather than widening the dialog.
   const wxSize best = preview_->GetBestSize();
-  preview_->SetInitialSize(wxSize(std::min(best.x + 4, 640), std::min(best.y + 4, 300)));
+  preview_->SetInitialSize(wxSize(std::min(best.x + 10, 640), std::min(best.y + 10, 300)));
   top->Add(preview_, 1, wxEXPAND | wxALL, 10);
 
   top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_RIGHT | wxALL, 5);
