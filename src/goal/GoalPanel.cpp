@@ -77,6 +77,17 @@ wxString ChosenPath(const wxFileDialog& dialog) {
   return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
+/// Asks for a points file in the last import and export folder (or the
+/// working one) and remembers its folder; empty when cancelled.
+wxString ChoosePointsFile(wxWindow* top, const wxString& title, long style) {
+  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
+  wxFileDialog dialog(top, title, dir, wxEmptyString, GoalPanel::PointsFileFilter(), style);
+  if (ShowModalDialog(dialog) != wxID_OK) return wxString();
+  const wxString path = ChosenPath(dialog);
+  RememberImportExportDir(path);
+  return path;
+}
+
 }  // namespace
 
 GoalPanel::GoalPanel(wxWindow* parent, wxWindowID id)
@@ -622,13 +633,8 @@ void GoalPanel::ImportPoints() {
   if (grid_->HasData() && ShowMessageBox(_("All data in the grid will be deleted.\nDo you want to continue?"),
                                          _("Confirmation"), wxOK | wxCANCEL | wxICON_EXCLAMATION, top) != wxOK)
     return;
-  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
-  wxFileDialog dialog(top, _("Import points data from file"), dir, wxEmptyString, PointsFileFilter(),
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (ShowModalDialog(dialog) != wxID_OK) return;
-  const wxString path = ChosenPath(dialog);
-  RememberImportExportDir(path);
-  ImportFrom(path);
+  const wxString path = ChoosePointsFile(top, _("Import points data from file"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (!path.empty()) ImportFrom(path);
 }
 
 bool GoalPanel::ImportFrom(const wxString& path) {
@@ -678,14 +684,9 @@ bool GoalPanel::ImportFrom(const wxString& path) {
 }
 
 void GoalPanel::ExportPoints() {
-  wxWindow* top = wxGetTopLevelParent(this);
-  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
-  wxFileDialog dialog(top, _("Export points data to file"), dir, wxEmptyString, PointsFileFilter(),
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (ShowModalDialog(dialog) != wxID_OK) return;
-  const wxString path = ChosenPath(dialog);
-  RememberImportExportDir(path);
-  ExportTo(path);
+  const wxString path =
+      ChoosePointsFile(wxGetTopLevelParent(this), _("Export points data to file"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (!path.empty()) ExportTo(path);
 }
 
 bool GoalPanel::ExportTo(const wxString& path) {
@@ -713,14 +714,9 @@ bool GoalPanel::ExportTo(const wxString& path) {
 // Table goals.
 
 void GoalPanel::ImportTable() {
-  wxWindow* top = wxGetTopLevelParent(this);
-  const wxString dir = GlobalSettings().useLastDirs ? LastImportExportDir() : wxGetCwd();
-  wxFileDialog dialog(top, _("Import a table from file"), dir, wxEmptyString, PointsFileFilter(),
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-  if (ShowModalDialog(dialog) != wxID_OK) return;
-  const wxString path = ChosenPath(dialog);
-  RememberImportExportDir(path);
-  ImportTableFrom(path);
+  const wxString path =
+      ChoosePointsFile(wxGetTopLevelParent(this), _("Import a table from file"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+  if (!path.empty()) ImportTableFrom(path);
 }
 
 bool GoalPanel::ImportTableFrom(const wxString& path) {
