@@ -6,7 +6,10 @@
 #include "engine/Variant.h"
 
 double Variant::RoundConstant(double x) const {
-  if (places < 0) return x;
+  // A zero stays the zero it is: -0 would otherwise become +0, so a constant
+  // that rounding made -0 (a tiny negative one) would change at every later
+  // rounding, and a project would not read back as it was saved.
+  if (places < 0 || x == 0) return x;
   // 10^places by repeated squaring: exact up to 22 places.
   double f = 1.0, base = 10.0;
   for (int e = places; e > 0; e >>= 1) {

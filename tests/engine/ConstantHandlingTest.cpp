@@ -42,6 +42,15 @@ TEST(Constants, RoundConstantRoundsHalvesAwayFromZero) {
   EXPECT_TRUE(std::isnan(v.RoundConstant(std::nan(""))));
   v.places = 400;  // 10^400 overflows: the value is kept
   EXPECT_EQ(v.RoundConstant(1.5), 1.5);
+  // Rounding twice is rounding once, to the sign of a zero: a tiny negative
+  // constant becomes -0 and stays -0 when a read project rounds it again.
+  v.places = 5;
+  for (double x : {-1e-7, -0.0, 0.0, 1e-7, -0.000004, 2.5e-6, -123.456789}) {
+    const double once = v.RoundConstant(x), twice = v.RoundConstant(once);
+    EXPECT_EQ(std::signbit(once), std::signbit(twice)) << x;
+    EXPECT_EQ(once, twice) << x;
+  }
+  EXPECT_TRUE(std::signbit(v.RoundConstant(-1e-7)));
 }
 
 TEST(Constants, CancelFoldsMaximalConstantSubexpressions) {
