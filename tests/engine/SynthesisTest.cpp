@@ -449,10 +449,11 @@ TEST(EvolutionSearch, OnlyARiseIsAnImprovement) {
     ++improvements;
     if (!(trial.fitness > best.fitness)) ++notHigher;
   };
-  w.SetTrialLimit(5000);
-  w.Entry();
+  // The restart limit is looked at in time slices: the worker runs until a
+  // round has ended and another begun.
+  RunUntilResults(w, f.doc, 1);
   EXPECT_TRUE(w.ExitedNormally());
-  EXPECT_GE(f.doc.results.Count(), 1u);  // a round ended and another began
+  EXPECT_GE(f.doc.results.Count(), 1u);
   EXPECT_GT(improvements, 0);
   EXPECT_EQ(notHigher, 0);
   EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
