@@ -113,26 +113,29 @@ BENCHMARK(BM_EvolutionWorkers)->Arg(1)->Arg(2)->ArgName("workers")->Iterations(1
 // that two builds compare exactly. Timed by the thread's processor time, which
 // other programs running meanwhile hardly change. Arguments: the goal, its
 // points (APCF 4), and whether subtree values are reused.
-void BM_FixedTrials(benchmark::State& state) {
+// The fixed trials of one worker of `method` on a goal (see BM_FixedTrials).
+void RunFixedTrials(benchmark::State& state, std::int64_t goalKind, std::int64_t points, bool reuse,
+                    std::uint8_t method, std::uint64_t trials) {
   Quiet quiet;
   Reporter* previous = SetReporter(&quiet);
-  FlatProgram::UseSubtreeReuse(state.range(2) != 0);
+  FlatProgram::UseSubtreeReuse(reuse);
   std::uint64_t processed = 0, evaluations = 0, computed = 0;
   double seconds = 0;
   for (auto _ : state) {
     Document doc;
-    SetGoal(doc, state.range(0), state.range(1));
+    SetGoal(doc, goalKind, points);
     const GoalData* goal = doc.goal.GetGoal(true);
     doc.variables[0].min = -1;
     doc.variables[0].max = 1;
     doc.stats.StartPeriod(1);
     doc.params.restartByTime = 0;
     doc.params.restartValue = 1000000000;
+    doc.params.searchMethod = method;
     ThRTable::SeedWith(4242);
     ThRTable::SetWrapCounter(0);
     ThRTable::RestartAll();
     Synthesis worker(0, doc.params, *goal, doc.results, doc.variables, doc.stats, doc.pendings);
-    worker.SetTrialLimit(1000000);
+    worker.SetTrialLimit(trials);
     const std::uint64_t evaluationsBefore = Synthesis::EvaluationsTotal();
     const std::uint64_t computedBefore = Synthesis::ComputedEvaluationsTotal();
     const double start = ThreadSeconds();
@@ -146,9 +149,21 @@ void BM_FixedTrials(benchmark::State& state) {
   SetReporter(previous);
   FlatProgram::UseSubtreeReuse(true);
 }
+
+void BM_FixedTrials(benchmark::State& state) {
+  RunFixedTrials(state, state.range(0), state.range(1), state.range(2) != 0, SynthesisParams::kSearchClassic,
+                 1000000);
+}
 BENCHMARK(BM_FixedTrials)
     ->ArgsProduct({{0, 1}, {20, 100}, {0, 1}})
     ->ArgNames({"goal", "points", "reuse"})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The evolution's fixed trials on x^3+x^2+x, 20 points: its offspring per
+// second of processor time, beside the classic method's in BM_FixedTrials.
+void BM_FixedTrialsEvolution(benchmark::State& state) {
+  RunFixedTrials(state, 0, 20, true, SynthesisParams::kSearchEvolution, 50000);
+}
+BENCHMARK(BM_FixedTrialsEvolution)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
