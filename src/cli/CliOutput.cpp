@@ -14,6 +14,8 @@
 
 #include "cli/CliArgs.h"
 #include "expr/Compiler.h"
+#include "expr/NumberFormat.h"
+#include "goal/GoalDefinition.h"
 
 void CliReporter::Log(LogLevel level, const std::string& text, int sysError) {
   if (level == LogLevel::Verbose && !verbose) return;
@@ -84,6 +86,21 @@ std::string FitToWidth(const std::string& line, std::size_t columns) {
   if (starts.size() <= columns) return line;
   if (columns <= 3) return std::string(columns, '.');
   return line.substr(0, starts[columns - 3]) + "...";
+}
+
+nlohmann::json JsonNumbers(const std::vector<double>& values) {
+  nlohmann::json a = nlohmann::json::array();
+  for (double v : values) a.push_back(JsonNumber(v));
+  return a;
+}
+
+void PrintTableRows(const GoalTable& t) {
+  for (const std::string& name : t.names) std::cout << name << '\t';
+  std::cout << t.yName << '\n';
+  for (std::size_t r = 0; r < t.Rows(); ++r) {
+    for (const std::vector<double>& column : t.columns) std::cout << FormatNumber(column[r]) << '\t';
+    std::cout << FormatNumber(t.y[r]) << '\n';
+  }
 }
 
 nlohmann::json VariablesJson(const VariableTable& table) {

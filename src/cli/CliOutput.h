@@ -51,6 +51,14 @@ nlohmann::json JsonNumber(double value);
 class ElHolder;
 class VariableTable;
 
+/// The numbers as a JSON array (JsonNumber each).
+nlohmann::json JsonNumbers(const std::vector<double>& values);
+
+struct GoalTable;
+/// A table's rows on standard output: a line of the names and y's name, then
+/// each row, tab-separated, numbers in the user's format.
+void PrintTableRows(const GoalTable& table);
+
 /// [{"name", "min", "max"}, ...] of every variable.
 nlohmann::json VariablesJson(const VariableTable& table);
 class CliArgs;

@@ -13,12 +13,6 @@
 
 namespace {
 
-nlohmann::json JsonArray(const std::vector<double>& values) {
-  nlohmann::json a = nlohmann::json::array();
-  for (double v : values) a.push_back(JsonNumber(v));
-  return a;
-}
-
 void PrintPoints(const char* title, const std::vector<double>& x, const std::vector<double>& y) {
   std::cout << title << " (" << x.size() << "):\n";
   for (size_t i = 0; i < x.size(); ++i) std::cout << FormatNumber(x[i]) << '\t' << FormatNumber(y[i]) << '\n';
@@ -31,12 +25,12 @@ int PrintTableGoal(const GoalDefinition& goal, const GoalData& g, const Variable
   const GoalTable& t = goal.Table();
   if (json) {
     nlohmann::json columns = nlohmann::json::object();
-    for (std::size_t c = 0; c < g.ColumnCount(); ++c) columns[vars[c].name] = JsonArray(g.Column(c));
+    for (std::size_t c = 0; c < g.ColumnCount(); ++c) columns[vars[c].name] = JsonNumbers(g.Column(c));
     PrintJson({{"variables", VariablesJson(vars)},
                {"rows", g.y.size()},
                {"columns", columns},
                {"yName", t.yName},
-               {"y", JsonArray(g.y)},
+               {"y", JsonNumbers(g.y)},
                {"yMin", JsonNumber(g.yMin)},
                {"yMax", JsonNumber(g.yMax)},
                {"constRange", JsonNumber(g.constRange)}});
@@ -46,12 +40,7 @@ int PrintTableGoal(const GoalDefinition& goal, const GoalData& g, const Variable
   for (std::size_t i = 0; i < vars.size(); ++i)
     std::cout << vars[i].name << ": " << FormatNumber(vars[i].min) << " to " << FormatNumber(vars[i].max) << '\n';
   std::cout << "rows (" << g.y.size() << "):\n";
-  for (std::size_t i = 0; i < vars.size(); ++i) std::cout << vars[i].name << '\t';
-  std::cout << t.yName << '\n';
-  for (std::size_t r = 0; r < g.y.size(); ++r) {
-    for (std::size_t c = 0; c < g.ColumnCount(); ++c) std::cout << FormatNumber(g.Column(c)[r]) << '\t';
-    std::cout << FormatNumber(g.y[r]) << '\n';
-  }
+  PrintTableRows(t);
   PrintValue("yMin", g.yMin);
   PrintValue("yMax", g.yMax);
   PrintValue("constRange", g.constRange);
@@ -68,10 +57,10 @@ int RunGoal(const CliArgs& args, bool json) {
   if (goal.IsTable()) return PrintTableGoal(goal, *g, table, json);
   if (json) {
     nlohmann::json out = {{"variables", VariablesJson(table)},
-                          {"x", JsonArray(g->x)},
-                          {"y", JsonArray(g->y)},
-                          {"additionalX", JsonArray(g->additionalX)},
-                          {"additionalY", JsonArray(g->additionalY)},
+                          {"x", JsonNumbers(g->x)},
+                          {"y", JsonNumbers(g->y)},
+                          {"additionalX", JsonNumbers(g->additionalX)},
+                          {"additionalY", JsonNumbers(g->additionalY)},
                           {"yMin", JsonNumber(g->yMin)},
                           {"yMax", JsonNumber(g->yMax)},
                           {"xFirst", JsonNumber(g->xFirst)},

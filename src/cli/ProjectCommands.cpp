@@ -86,20 +86,14 @@ void PrintStats(const char* title, const PeriodStats& s) {
             << s.improvements << ", rangecheck errors " << s.rangecheckErrors << '\n';
 }
 
-nlohmann::json NumbersJson(const std::vector<double>& values) {
-  nlohmann::json a = nlohmann::json::array();
-  for (double v : values) a.push_back(JsonNumber(v));
-  return a;
-}
-
 // A table goal: its size and names, and with `rows` every row.
 nlohmann::json TableJson(const GoalTable& t, bool rows) {
   nlohmann::json out = {{"names", t.names}, {"yName", t.yName}, {"rows", t.Rows()}};
   if (rows) {
     nlohmann::json columns = nlohmann::json::object();
-    for (std::size_t c = 0; c < t.columns.size(); ++c) columns[t.names[c]] = NumbersJson(t.columns[c]);
+    for (std::size_t c = 0; c < t.columns.size(); ++c) columns[t.names[c]] = JsonNumbers(t.columns[c]);
     out["columns"] = columns;
-    out["y"] = NumbersJson(t.y);
+    out["y"] = JsonNumbers(t.y);
   }
   return out;
 }
@@ -108,13 +102,7 @@ void PrintTable(const GoalTable& t, bool rows) {
   std::cout << "a table of " << t.Rows() << " rows, inputs";
   for (std::size_t i = 0; i < t.names.size(); ++i) std::cout << (i ? ", " : " ") << t.names[i];
   std::cout << ", output " << t.yName << '\n';
-  if (!rows) return;
-  for (const std::string& name : t.names) std::cout << name << '\t';
-  std::cout << t.yName << '\n';
-  for (std::size_t r = 0; r < t.Rows(); ++r) {
-    for (const std::vector<double>& column : t.columns) std::cout << FormatNumber(column[r]) << '\t';
-    std::cout << FormatNumber(t.y[r]) << '\n';
-  }
+  if (rows) PrintTableRows(t);
 }
 
 int RunDump(const CliArgs& args, bool json) {

@@ -88,6 +88,19 @@ wxString ChoosePointsFile(wxWindow* top, const wxString& title, long style) {
   return path;
 }
 
+/// Reads the file at `path` (a regular file only: a FIFO or a device would
+/// block the window), or with an empty path the last file again with the
+/// columns chosen since, under the busy cursor; a failure is logged.
+bool ReadOrLog(PointsReader& reader, const wxString& path) {
+  bool read;
+  {
+    wxBusyCursor busy;
+    read = path.empty() ? reader.ReadAgain() : reader.ReadFile(static_cast<const char*>(path.fn_str()));
+  }
+  if (!read) wxLogError("%s", wxString::FromUTF8(reader.Error()));
+  return read;
+}
+
 }  // namespace
 
 GoalPanel::GoalPanel(wxWindow* parent, wxWindowID id)
@@ -638,17 +651,8 @@ void GoalPanel::ImportPoints() {
 }
 
 bool GoalPanel::ImportFrom(const wxString& path) {
-  // Only a regular file is read: a FIFO or a device would block the window.
   PointsReader reader;
-  bool read;
-  {
-    wxBusyCursor busy;
-    read = reader.ReadFile(static_cast<const char*>(path.fn_str()));
-  }
-  if (!read) {
-    wxLogError("%s", wxString::FromUTF8(reader.Error()));
-    return false;
-  }
+  if (!ReadOrLog(reader, path)) return false;
   if (reader.ColumnCount() > 2) {
     // More columns than x and y: the user says which.
     wxArrayString columns;
@@ -662,11 +666,7 @@ bool GoalPanel::ImportFrom(const wxString& path) {
     if (ShowModalDialog(dialog) != wxID_OK) return false;
     if (x != reader.XColumn() || y != reader.YColumn()) {
       reader.ChooseColumns(x, y);
-      wxBusyCursor busy;
-      if (!reader.ReadAgain()) {
-        wxLogError("%s", wxString::FromUTF8(reader.Error()));
-        return false;
-      }
+      if (!ReadOrLog(reader, wxString())) return false;
     }
   }
   if (reader.Points().empty()) {
@@ -721,18 +721,9 @@ void GoalPanel::ImportTable() {
 
 bool GoalPanel::ImportTableFrom(const wxString& path) {
   if (!doc_) return false;
-  // Only a regular file is read: a FIFO or a device would block the window.
   PointsReader reader;
   reader.AllowTable(true);
-  bool read;
-  {
-    wxBusyCursor busy;
-    read = reader.ReadFile(static_cast<const char*>(path.fn_str()));
-  }
-  if (!read) {
-    wxLogError("%s", wxString::FromUTF8(reader.Error()));
-    return false;
-  }
+  if (!ReadOrLog(reader, path)) return false;
   if (reader.ColumnCount() < 3) {
     wxLogError(_("%s holds no table of three or more columns: a table goal needs at least two input columns and "
                  "an output column"),
@@ -744,14 +735,7 @@ bool GoalPanel::ImportTableFrom(const wxString& path) {
                            reader.FirstRows(ImportTableDialog::kPreviewRows), &columns);
   if (ShowModalDialog(dialog) != wxID_OK) return false;
   reader.ChooseTable(columns.inputs, columns.output);
-  {
-    wxBusyCursor busy;
-    read = reader.ReadAgain();
-  }
-  if (!read) {
-    wxLogError("%s", wxString::FromUTF8(reader.Error()));
-    return false;
-  }
+  if (!ReadOrLog(reader, wxString())) return false;
   const std::string description = reader.Description();
   if (!ApplyTable(reader.TakeTable())) return false;
   wxLogStatus("%s", wxString::FromUTF8(description));
