@@ -57,3 +57,16 @@ PeriodStats AllRuns(const Document& doc) {
   total += doc.stats.currentStats;
   return total;
 }
+
+nlohmann::json StatsJson(const PeriodStats& s) {
+  return {{"processed", s.processed},
+          {"seconds", s.seconds},
+          {"improvements", s.improvements},
+          {"rangecheckErrors", s.rangecheckErrors},
+          {"refusedBetweenPoints", s.calmRejections}};
+}
+
+std::string CalmText(const PeriodStats& s, const SynthesisParams& params) {
+  if (params.searchMethod == SynthesisParams::kSearchClassic) return "";
+  return ", " + std::to_string(s.calmRejections) + " refused between points";
+}

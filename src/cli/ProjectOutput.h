@@ -44,5 +44,12 @@ nlohmann::json BestJson(const BestFormula& best);
 /// period, as the window's statistics show "Total".
 PeriodStats AllRuns(const Document& doc);
 
+/// The counters as `dump --json` and `search --json` print them.
+nlohmann::json StatsJson(const PeriodStats& s);
+
+/// ", N refused between points" for the evolution, whose check between
+/// neighbouring goal points refuses formulas; empty for the classic method.
+std::string CalmText(const PeriodStats& s, const SynthesisParams& params);
+
 /// Fitness as a percentage with four decimals ("99.8890%").
 std::string FitnessPercent(double fraction);

@@ -134,13 +134,6 @@ void Progress(Document& doc, SynthesisController& controller, double seconds, bo
   std::fflush(stderr);
 }
 
-nlohmann::json StatsJson(const PeriodStats& s) {
-  return {{"processed", s.processed},
-          {"seconds", s.seconds},
-          {"improvements", s.improvements},
-          {"rangecheckErrors", s.rangecheckErrors}};
-}
-
 int RunSearch(const CliArgs& args, bool json) {
   if (!args.Positional().empty()) return kExitUsage;
   const bool fromProject = args.Has("--project");
@@ -271,7 +264,8 @@ int RunSearch(const CliArgs& args, bool json) {
   } else {
     const PeriodStats& s = doc.stats.currentStats;
     std::cout << "run: " << s.seconds << " s, " << s.processed << " processed, " << s.improvements
-              << " improvements, " << s.rangecheckErrors << " rangecheck errors; " << doc.results.Count()
+              << " improvements, " << s.rangecheckErrors << " rangecheck errors"
+              << CalmText(s, doc.params) << "; " << doc.results.Count()
               << " results, " << doc.pendings.Count() << " pending\n";
     // The best formulas: stored results and the unfinished (pending) variants.
     struct Row {

@@ -57,6 +57,7 @@ void SearchFrame::WriteStats(const RoundCounters& c, bool withFitness) {
   if (withFitness) entry.fitness = current.fitness;
   entry.improvements = c.improvements;
   entry.rangecheckErrors = c.rangecheckErrors;
+  entry.calmRejections = c.calmRejections;
 }
 
 void SearchFrame::StartRound() {

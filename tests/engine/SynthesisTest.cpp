@@ -104,6 +104,7 @@ TEST(Synthesis, AnEqualTrialIsNotAnImprovement) {
   EXPECT_GT(improvements, 0);
   EXPECT_EQ(notHigher, 0);
   EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
+  EXPECT_EQ(f.doc.stats.currentStats.calmRejections, 0u);  // the classic method has no such check
 }
 
 // Rangecheck failures in the fresh phase use up the slice countdown without
@@ -584,6 +585,9 @@ TEST(EvolutionSearch, FindsASparselySampledSine) {
   const EvolutionRun run = RunEvolution(f, 3, 30000);
   ASSERT_FALSE(run.kept.empty());
   EXPECT_EQ(run.text, "sin(x)");
+  // Faster waves through the same points were bred and refused, and counted.
+  EXPECT_GT(f.doc.stats.currentStats.calmRejections, 0u);
+  EXPECT_LT(f.doc.stats.currentStats.calmRejections, f.doc.stats.currentStats.processed);
 }
 
 // The first population's best rises above nothing: an improvement, reported
