@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/Log.h"
 #include "synthesis/PendingList.h"
@@ -73,6 +74,14 @@ bool HasConstant(const Element& e) {
       return HasConstant(*two.left) || HasConstant(*two.right);
     }
   }
+}
+
+// Mixes v into the hash h (the order matters).
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 29);
 }
 
 bool IsConst(const Element& e, double value) {
@@ -444,6 +453,47 @@ bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDept
   return true;
 }
 
+std::uint64_t EvolutionSearch::TreeKey(const Element& e) {
+  std::uint64_t h = Mix(0x243f6a8885a308d3ULL, static_cast<std::uint64_t>(e.kind));
+  switch (e.KindArity()) {
+    case 0:
+      if (e.kind == Element::kKindConst) {
+        std::uint64_t bits;
+        const double value = static_cast<const ElConst&>(e).value;
+        std::memcpy(&bits, &value, sizeof bits);
+        return Mix(h, bits);
+      }
+      return Mix(h, static_cast<std::uint64_t>(e.TypeCode()));
+    case 1: return Mix(h, TreeKey(*static_cast<const ElOpFn1&>(e).child));
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return Mix(Mix(h, TreeKey(*two.left)), TreeKey(*two.right));
+    }
+  }
+}
+
+bool EvolutionSearch::FinishOnce(std::unique_ptr<Variant>& child, SearchFrame::RoundCounters& c) {
+  const std::uint64_t key = TreeKey(*child->child);
+  const auto known = finished_.find(key);
+  if (known != finished_.end()) {
+    // Counted as the first time was.
+    c.rangecheckErrors += known->second.rangecheckErrors;
+    if (!known->second.formula) return false;
+    *child = *known->second.formula;
+    return true;
+  }
+  const std::uint32_t errors = c.rangecheckErrors;
+  const bool ok = Finish(*child, c);
+  // A judgement a stop cut short says nothing about the formula.
+  if (JudgementInterrupt::Interrupted()) return false;
+  // Bounded memory: a long round forgets what it bred long ago.
+  if (finished_.size() >= kFinishedMemory) finished_.clear();
+  Finished& f = finished_[key];
+  f.formula = ok ? std::make_unique<Variant>(*child) : nullptr;
+  f.rangecheckErrors = c.rangecheckErrors - errors;
+  return ok;
+}
+
 std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
   auto v = std::make_unique<Variant>();
   f_.Bind(*v);
@@ -556,6 +606,7 @@ void EvolutionSearch::Run() {
     SearchFrame::RoundCounters c;
     f_.StartRound();
     population_.clear();
+    finished_.clear();
     // Pending variants sow the populations round after round while any are
     // left: more may wait than workers were started.
     TakePendings(c);
@@ -586,7 +637,7 @@ void EvolutionSearch::Run() {
       f_.CountMutation();
       ++sinceBest_;
       // Too large or too deep is refused before any recursive pass.
-      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && Finish(*child, c)) {
+      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && FinishOnce(child, c)) {
         Individual in;
         in.v = std::move(child);
         Judge(in);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,10 @@ class EvolutionSearch : public SearchMethod {
   /// fitness, one of each fitness (a population holds many copies of its
   /// best formulas, and a kept copy would resume nothing new).
   static std::vector<std::size_t> BestFew(const std::vector<Individual>& population, double below, std::size_t count);
+  /// A 64-bit key of a tree's shape, operations, variables and constants
+  /// (bit for bit), operand order included: equal trees have equal keys, and
+  /// different ones collide about once in 2^64 pairs.
+  static std::uint64_t TreeKey(const Element& root);
   /// Populations sown so far in this search (one a round, one more for
   /// every stall): a population that keeps improving is not sown anew.
   std::uint64_t Sowings() const { return sowings_; }
@@ -119,6 +124,13 @@ class EvolutionSearch : public SearchMethod {
   /// Takes up to kKeptBest pending variants into the population.
   void TakePendings(SearchFrame::RoundCounters& c);
   std::size_t BestOfPopulation() const;
+  /// Finish, done once for each tree bred in a round: a child bred again
+  /// (a third to a half are, most of them copies of individuals) becomes the
+  /// formula its tree gave the first time, without folding, fitting and
+  /// judging it again; the same formula, as those are deterministic.
+  bool FinishOnce(std::unique_ptr<Variant>& child, SearchFrame::RoundCounters& c);
+  /// Trees whose finished formulas a round remembers at most (some kilobytes each).
+  static constexpr std::size_t kFinishedMemory = 4096;
   /// Copies of the best few a stop keeps beside a shown variant of `shownFitness`.
   std::vector<Variant> KeptBeside(double shownFitness) const;
   void Judge(Individual& in);
@@ -135,6 +147,12 @@ class EvolutionSearch : public SearchMethod {
   std::size_t bestIndex_ = 0;    ///< the population's best
   std::uint64_t sinceBest_ = 0;  ///< offspring since the round's best improved or the population was sown
   std::uint64_t sowings_ = 0;
+  struct Finished {
+    std::unique_ptr<Variant> formula;  ///< null: refused
+    std::uint32_t rangecheckErrors = 0;
+  };
+  /// What Finish made of each tree bred in this round, by the tree's key.
+  std::unordered_map<std::uint64_t, Finished> finished_;
   std::vector<Link*> links_;
   std::vector<std::pair<const Element*, int>> walk_;  ///< WithinLimits' stack
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/EvolutionSearch.h"
+#include "expr/Compiler.h"
 #include "support/SearchFixture.h"
 
 namespace {
@@ -153,4 +154,24 @@ TEST(EvolutionSelection, TheStoredResultIsTheShownBest) {
     if (k < shown.size() && shown[k] > 0) {
       EXPECT_EQ(r->variant->fitness, shown[k]) << "result " << k;
     }
+}
+
+// A child bred before in the round is not judged again: its key is its
+// tree's, equal for equal trees and different wherever the trees differ.
+TEST(EvolutionSelection, TreeKeysTellTreesApart) {
+  VariableTable vars;
+  vars.Add("x");
+  vars.Add("y");
+  Compiler compiler;
+  auto key = [&](const char* text) {
+    auto tree = compiler.Compile(text, vars);
+    EXPECT_NE(tree, nullptr) << text;
+    return tree ? EvolutionSearch::TreeKey(*tree->child) : 0;
+  };
+  EXPECT_EQ(key("sin(x)*2.5-y"), key("sin(x)*2.5-y"));
+  const char* const different[] = {"x-y", "y-x", "x+y", "x", "y", "2.5", "2.5000000000000004", "-0", "0",
+                                   "sin(x)", "cos(x)", "sin(sin(x))", "x*x+y", "x*(x+y)", "(x*x)+y*1"};
+  for (const char* a : different)
+    for (const char* b : different)
+      if (a != b) EXPECT_NE(key(a), key(b)) << a << " and " << b;
 }
