@@ -57,9 +57,19 @@ void ConstantFitter::Collect(Element& e, bool exponent) {
     default: {
       auto& two = static_cast<ElOpFn2&>(e);
       Collect(*two.left, false);
-      Collect(*two.right, e.kind == kOpPow && two.right->kind == Element::kKindConst);
+      // An exponent is fitted only where its base is positive at every
+      // point: a negative base needs the whole exponent it has.
+      const bool exponent = e.kind == kOpPow && two.right->kind == Element::kKindConst;
+      Collect(*two.right, exponent && !PositiveEverywhere(*two.left));
     }
   }
+}
+
+bool ConstantFitter::PositiveEverywhere(const Element& e) {
+  Values(e, baseValues_);
+  for (double v : baseValues_)
+    if (!(v > 0) || !std::isfinite(v)) return false;
+  return !baseValues_.empty();
 }
 
 double* ConstantFitter::Scratch(std::size_t doubles) {

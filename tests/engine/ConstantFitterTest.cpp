@@ -38,7 +38,8 @@ std::vector<double> Constants(const Element& e) {
 }  // namespace
 
 // A formula of the right shape with wrong constants gets the right ones; the
-// exponent of the power keeps its value.
+// exponent of a power is fitted where its base is positive at every point,
+// and keeps its value where the base is negative somewhere (x^2 over [-1, 1]).
 TEST(ConstantFitter, RecoversTheConstantsOfTheRightStructure) {
   struct Case {
     const char* start;
@@ -51,6 +52,8 @@ TEST(ConstantFitter, RecoversTheConstantsOfTheRightStructure) {
       {"1*exp(1*x)", [](double x) { return 0.5 * std::exp(-1.5 * x); }, 0, 2, {0.5, -1.5}},
       {"1/(x^2+1)", [](double x) { return 2 / (x * x + 0.5); }, -1, 1, {2, 2, 0.5}},
       {"2*sin(1*x)+1", [](double x) { return 3 * std::sin(1.2 * x) - 0.5; }, 0, 3, {3, 1.2, -0.5}},
+      {"1*x^1+1", [](double x) { return 2.3 * std::pow(x, 0.7) + 1; }, 0.2, 5, {2.3, 0.7, 1}},
+      {"1*(x+2)^2", [](double x) { return 0.5 * std::pow(x + 2, 1.5); }, -1, 1, {0.5, 2, 1.5}},
   };
   VariableTable t("x");
   Compiler compiler;
