@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/Log.h"
+#include "engine/BestExchange.h"
 #include "synthesis/PendingList.h"
 #include "synthesis/SynthesisParams.h"
 
@@ -564,6 +565,17 @@ SearchFrame::SliceEnd EvolutionSearch::Fill(SearchFrame::RoundCounters& c) {
   return SearchFrame::SliceEnd::kGoOn;
 }
 
+void EvolutionSearch::TakeMigrant() {
+  if (!f_.exchange) return;
+  std::unique_ptr<Variant> migrant = f_.exchange->BestOfOthers(f_.threadIndex);
+  if (!migrant) return;
+  Individual in;
+  in.v = std::move(migrant);
+  f_.Bind(*in.v);
+  Judge(in);
+  if (in.fitness > 0) population_.push_back(std::move(in));
+}
+
 std::size_t EvolutionSearch::BestOfPopulation() const {
   std::size_t best = 0;
   for (std::size_t i = 1; i < population_.size(); ++i)
@@ -599,8 +611,17 @@ std::vector<Variant> EvolutionSearch::KeptBeside(double shownFitness) const {
 void EvolutionSearch::Run() {
   const std::uint64_t stallLimit =
       kStallPerIndividual * static_cast<std::uint64_t>(std::max(f_.params.populationSize, SynthesisParams::kMinPopulation));
-  // At a time slice's end a stop is to keep the best few besides the shown one.
-  const std::function<void()> keepBestFew = [this] { f_.Keep(KeptBeside(f_.Current().fitness)); };
+  // At a time slice's end a stop is to keep the best few besides the shown
+  // one, and the other workers may take a shown variant better than any
+  // this worker posted before.
+  double posted = 0;
+  const std::function<void()> atSliceEnd = [this, &posted] {
+    f_.Keep(KeptBeside(f_.Current().fitness));
+    if (f_.exchange && f_.Current().fitness > posted) {
+      f_.exchange->Post(f_.threadIndex, f_.Current());
+      posted = f_.Current().fitness;
+    }
+  };
   for (;;) {
     // A new round: a new population.
     SearchFrame::RoundCounters c;
@@ -662,18 +683,20 @@ void EvolutionSearch::Run() {
       }
       // A stop that cut the child's judgement short (it was neither kept nor
       // counted as failed) ends the slice at once.
-      end = f_.ImprovingTrial(c, JudgementInterrupt::Interrupted(), keepBestFew);
+      end = f_.ImprovingTrial(c, JudgementInterrupt::Interrupted(), atSliceEnd);
       if (end == SearchFrame::SliceEnd::kLeave) return;
       if (end == SearchFrame::SliceEnd::kRestart) break;
       if (f_.TrialLimitReached()) {
-        keepBestFew();
+        atSliceEnd();
         f_.Leave(c);
         return;
       }
       if (sinceBest_ >= stallLimit) {
-        // The population has stalled: sown anew. The round's best stays the
-        // shown variant until a new population beats it.
+        // The population has stalled: sown anew, with the best another
+        // worker has found among the fresh formulas. The round's best stays
+        // the shown variant until a new population beats it.
         population_.clear();
+        TakeMigrant();
         sinceBest_ = 0;
         end = Fill(c);
         ++sowings_;

@@ -4,8 +4,9 @@
 // others), with the constants of every new formula fitted to the goal points
 // by ConstantFitter and kept only where the fitness rises. The fitness is the
 // one the classic method climbs, size term included; formulas larger than
-// `maxElements` are not bred. A population that stalls is sown anew, the
-// round's best staying the shown variant; when the round's best has not
+// `maxElements` are not bred. A population that stalls is sown anew (with
+// the best formula another worker of the run has found), the round's best
+// staying the shown variant; when the round's best has not
 // improved for the restart limit, it is stored as a result and a new round
 // starts.
 
@@ -124,6 +125,9 @@ class EvolutionSearch : public SearchMethod {
   /// Takes up to kKeptBest pending variants into the population.
   void TakePendings(SearchFrame::RoundCounters& c);
   std::size_t BestOfPopulation() const;
+  /// Adds the best formula another worker of the run has posted to the
+  /// population, bound to this worker.
+  void TakeMigrant();
   /// Finish, done once for each tree bred in a round: a child bred again
   /// (a third to a half are, most of them copies of individuals) becomes the
   /// formula its tree gave the first time, without folding, fitting and

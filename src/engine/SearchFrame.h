@@ -17,6 +17,7 @@
 
 class ResultsStore;
 class PendingList;
+class BestExchange;
 class StatData;
 struct SynthesisParams;
 
@@ -31,6 +32,7 @@ struct SynthesisParams;
 // Judgements (of pending variants too) run with none of them held. The
 // methods change the shared state only through the operations below, which
 // take the locks themselves.
+//   6. the run's BestExchange lock       (taken alone, with none of these held)
 // The window's thread takes 1-3 to save or revalidate and a worker's
 // variantLock, alone, to show or keep its variant. The round table takes a
 // lock of its own only to refill itself, with none of these held.
@@ -165,6 +167,9 @@ class SearchFrame {
   std::atomic<std::uint64_t> processedTotal{0};
   std::atomic<std::uint64_t> trialLimit{0};
   std::function<void(const Variant& best, const Variant& trial)> onImprovement;
+  /// Where the run's workers share their best formulas; null for a worker
+  /// on its own. Set before the worker starts.
+  BestExchange* exchange = nullptr;
   /// Called on the worker's thread after a pending variant has been copied
   /// out of the list and before it is judged, with no lock held (tests look
   /// at what a stop would keep then).

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "engine/BestExchange.h"
 #include "engine/EvolutionSearch.h"
 #include "expr/Compiler.h"
 #include "support/SearchFixture.h"
@@ -174,4 +175,61 @@ TEST(EvolutionSelection, TreeKeysTellTreesApart) {
   for (const char* a : different)
     for (const char* b : different)
       if (a != b) EXPECT_NE(key(a), key(b)) << a << " and " << b;
+}
+
+// Workers share their best formulas: each takes the best of the others'
+// latest posts, never its own.
+TEST(BestExchange, EachTakesTheBestOfTheOthers) {
+  SearchFixture f("x^2", -1, 1, 10);
+  Compiler compiler;
+  auto variant = [&](const char* text) {
+    Variant v;
+    v.Setup(f.goal, &f.doc.variables, -1, 0, 0.01, compiler.Compile(text, f.doc.variables).get(), true);
+    v.GetFitness();
+    return v;
+  };
+  BestExchange exchange(3);
+  EXPECT_EQ(exchange.BestOfOthers(0), nullptr);
+  exchange.Post(0, variant("x*x"));
+  EXPECT_EQ(exchange.BestOfOthers(0), nullptr);  // only its own
+  exchange.Post(1, variant("x*x+0.5"));
+  exchange.Post(2, variant("x*x+0.1"));
+  auto best = exchange.BestOfOthers(0);
+  ASSERT_NE(best, nullptr);
+  EXPECT_EQ(best->Text(), "x*x+0.1");
+  EXPECT_EQ(exchange.BestOfOthers(2)->Text(), "x*x");
+  exchange.Post(2, variant("x+5"));  // a later post replaces the earlier
+  EXPECT_EQ(exchange.BestOfOthers(0)->Text(), "x*x+0.5");
+  exchange.Post(7, variant("x*x"));  // no such worker: ignored
+  EXPECT_EQ(exchange.BestOfOthers(1)->Text(), "x*x");
+}
+
+// A stalled population is sown anew with the best another worker posted:
+// the worker goes on from it.
+TEST(EvolutionSelection, AStalledPopulationTakesTheOthersBest) {
+  constexpr int kPopulation = 10;
+  const std::uint64_t stall = 60 * kPopulation;
+  for (const bool shared : {false, true}) {
+    SearchFixture f("sin(3*x)*x+x^2", -2, 2, 40);
+    f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+    f.doc.params.populationSize = kPopulation;
+    f.doc.params.restartByTime = 0;
+    f.doc.params.restartValue = 1000000000;
+    BestExchange exchange(2);
+    Compiler compiler;
+    Variant other;
+    other.Setup(f.goal, &f.doc.variables, -1, 0, 0.01, compiler.Compile("sin(3*x)*x+x^2", f.doc.variables).get(),
+                true);
+    exchange.Post(1, other);
+    SearchFrame frame(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+    FrameRun::Seed(5);
+    EvolutionSearch search(frame);
+    if (shared) frame.exchange = &exchange;
+    frame.trialLimit = 6 * stall;
+    search.Run();
+    ASSERT_GE(search.Sowings(), 2u) << "the population never stalled";
+    auto kept = frame.KeptForStop();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front()->Text() == "sin(3*x)*x+x^2", shared) << kept.front()->Text();
+  }
 }
