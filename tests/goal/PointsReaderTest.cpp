@@ -186,6 +186,7 @@ TEST(PointsReader, FindsRepeatedXAnywhereInTheFile) {
       {"1 1\n2 2\n1 3\n", 1, "1"},
       {"5 1\n4 1\n3 1\n2 1\n1 1\n5 2\n", 1, "5"},
       {"3 1\n1 2\n3 4\n1 5\n", 2, "3"},
+      {"1 0\n2 0\n1 1\n2 1\n", 2, "1"},
       {"2 1\n1 1\n2 2\n3 3\n1 4\n2 5\n", 3, "2"},
       {"x,y\n0.5,1\n1.5,2\n2.5,3\n0.5,4\n", 1, "0.5"},
       {"4 1\n3 2\n2 3\n1 4\n", 0, nullptr},
