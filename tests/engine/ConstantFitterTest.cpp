@@ -431,3 +431,24 @@ TEST(ConstantFitter, ThinningKeepsTheFirstAndLastPoints) {
     EXPECT_EQ(fitter.SquaredError(*square->child), 0) << limit;
   }
 }
+
+// A step's damping follows each constant's own scale, so a fit goes as fast
+// whatever the units of x: the same straight line over x up to 1e-4, 1 or
+// 1e4 (its slope 3e4, 3 or 3e-4) is found in three iterations.
+TEST(ConstantFitter, ConvergesAsFastWhateverTheScaleOfX) {
+  VariableTable t("x");
+  Compiler compiler;
+  for (const double scale : {1e-4, 1.0, 1e4}) {
+    std::vector<double> x, y;
+    for (int i = 0; i < 20; ++i) {
+      x.push_back(scale * i / 19);
+      y.push_back(3.0 * i / 19 + 0.5);
+    }
+    ConstantFitter fitter;
+    fitter.SetPoints(x, y);
+    auto tree = compiler.Compile("1*x+1", t);
+    const double before = fitter.SquaredError(*tree->child);
+    ASSERT_TRUE(fitter.Fit(*tree->child, 3)) << scale;
+    EXPECT_LT(fitter.SquaredError(*tree->child), before * 1e-12) << "x up to " << scale << ": " << tree->child->Text();
+  }
+}
