@@ -265,7 +265,8 @@ TEST(ConstantFitter, EveryOperationsDerivativeMatchesDifferences) {
 // at 0, asin and acos at -1 and 1). A derivative by a constant outside the
 // function, or inside it where the operand does not move with the constant,
 // is finite and right there: the infinite slope times a zero derivative
-// counts as 0, not NaN.
+// counts as 0, not NaN, and so does a zero base's ln(0) in the slope of a
+// power by its exponent.
 TEST(ConstantFitter, DerivativesAtTheEdgesOfTheDomains) {
   const struct {
     const char* formula;
