@@ -146,7 +146,9 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
       default:  // kOpPow
         value = fzmath::Pow(a, b);
         da = b * fzmath::Pow(a, b - 1);
-        db = value * fzmath::Ln(a);
+        // A zero base stays zero whatever the exponent (above 0) does: its
+        // slope by the exponent is 0, not 0 times the infinite ln(0).
+        db = value == 0 ? 0.0 : value * fzmath::Ln(a);
         break;
     }
     v[i] = value;
@@ -213,6 +215,24 @@ double ConstantFitter::SquaredError(const Element& root) {
   const double c = Cost(root, r);
   k_ = keep;
   return c;
+}
+
+std::size_t ConstantFitter::Derivatives(const Element& root, std::vector<double>& derivatives) {
+  params_.clear();
+  // Only the constants' addresses are taken: the tree is not changed.
+  Collect(const_cast<Element&>(root), false);
+  k_ = params_.size();
+  paramAddress_.assign(params_.begin(), params_.end());
+  const std::size_t n = y_.size();
+  Reserve(root);
+  arenaTop_ = 0;
+  double* v = Scratch(n * (k_ + 1));
+  Eval(root, v, v + n);
+  derivatives.assign(v + n, v + n + k_ * n);
+  const std::size_t k = k_;
+  k_ = 0;
+  params_.clear();
+  return k;
 }
 
 bool ConstantFitter::Fit(Element& root, int iterations) {
