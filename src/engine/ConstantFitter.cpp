@@ -217,7 +217,8 @@ double ConstantFitter::SquaredError(const Element& root) {
   return c;
 }
 
-std::size_t ConstantFitter::Derivatives(const Element& root, std::vector<double>& derivatives) {
+std::size_t ConstantFitter::Derivatives(const Element& root, std::vector<double>& derivatives,
+                                       std::vector<double*>* constants) {
   params_.clear();
   // Only the constants' addresses are taken: the tree is not changed.
   Collect(const_cast<Element&>(root), false);
@@ -229,6 +230,7 @@ std::size_t ConstantFitter::Derivatives(const Element& root, std::vector<double>
   double* v = Scratch(n * (k_ + 1));
   Eval(root, v, v + n);
   derivatives.assign(v + n, v + n + k_ * n);
+  if (constants) *constants = params_;
   const std::size_t k = k_;
   k_ = 0;
   params_.clear();

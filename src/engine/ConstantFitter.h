@@ -48,14 +48,16 @@ class ConstantFitter {
   void Values(const Element& root, std::vector<double>& values);
 
   /// The derivatives of the tree's values by the constants Fit adjusts (the
-  /// first kMaxParams in pre-order, the exponents of powers left out), as
-  /// Fit's steps are computed from them: `derivatives[j * n + i]` is the
-  /// derivative by constant j at point i of n. Returns the number of those
-  /// constants. A side that holds none of them has no derivative, also where
+  /// first kMaxParams in pre-order, the exponents of powers whose base is not
+  /// positive everywhere left out), as Fit's steps are computed from them:
+  /// `derivatives[j * n + i]` is the derivative by constant j at point i of
+  /// n; `constants`, when given, gets those constants' addresses in the
+  /// tree. Returns the number of those constants. A side that holds none of them has no derivative, also where
   /// its function's slope is infinite (sqrt at 0): 0 there, not NaN. Open so
   /// that each operation's derivative can be checked against differences of
   /// values.
-  std::size_t Derivatives(const Element& root, std::vector<double>& derivatives);
+  std::size_t Derivatives(const Element& root, std::vector<double>& derivatives,
+                          std::vector<double*>* constants = nullptr);
 
  private:
   /// Values into v (n) and derivatives by the k constants into g (k rows of n).

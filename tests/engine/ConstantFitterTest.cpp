@@ -37,31 +37,14 @@ std::vector<double> Constants(const Element& e) {
   return out;
 }
 
-// The constants Fit adjusts, in its order: pre-order, a power's constant
-// exponent left out.
-void FittedConstants(Element& e, bool exponent, std::vector<double*>& out) {
-  switch (e.KindArity()) {
-    case 0:
-      if (e.kind == Element::kKindConst && !exponent) out.push_back(&static_cast<ElConst&>(e).value);
-      break;
-    case 1: FittedConstants(*static_cast<ElOpFn1&>(e).child, false, out); break;
-    default: {
-      auto& two = static_cast<ElOpFn2&>(e);
-      FittedConstants(*two.left, false, out);
-      FittedConstants(*two.right, e.kind == kOpPow && two.right->kind == Element::kKindConst, out);
-    }
-  }
-}
-
 // Compares the fitter's derivatives of `root` by its constants with central
 // differences of its values, at every point where the values are smooth
 // enough for differences to tell (finite, moderate, and the same slope from
 // two step widths); returns how many were compared.
 int CompareWithDifferences(ConstantFitter& fitter, Element& root, const std::vector<double>& x) {
   std::vector<double*> constants;
-  FittedConstants(root, false, constants);
   std::vector<double> derivatives, base, plus, minus, plus2, minus2;
-  const std::size_t k = fitter.Derivatives(root, derivatives);
+  const std::size_t k = fitter.Derivatives(root, derivatives, &constants);
   EXPECT_EQ(k, constants.size()) << root.Text();
   fitter.Values(root, base);
   const std::size_t n = base.size();
@@ -289,7 +272,8 @@ TEST(ConstantFitter, DerivativesAtTheEdgesOfTheDomains) {
     auto tree = compiler.Compile(c.formula, t);
     ASSERT_NE(tree, nullptr) << c.formula;
     std::vector<double*> constants;
-    FittedConstants(*tree->child, false, constants);
+    std::vector<double> derivatives;
+    fitter.Derivatives(*tree->child, derivatives, &constants);
     ASSERT_FALSE(constants.empty()) << c.formula;
     // Every derivative is compared: none is skipped as not finite.
     EXPECT_EQ(CompareWithDifferences(fitter, *tree->child, x), static_cast<int>(2 * constants.size())) << c.formula;
@@ -338,7 +322,8 @@ TEST(ConstantFitter, MoreIterationsNeverRaiseTheError) {
     for (int s = 0; s < 25; ++s) {
       auto first = model->child->Clone();
       std::vector<double*> constants;
-      FittedConstants(*first, false, constants);
+      std::vector<double> derivatives;
+      fitter.Derivatives(*first, derivatives, &constants);
       for (double* value : constants) *value = start(rng);
       const std::string text = first->Text();
       const double startError = fitter.SquaredError(*first);
