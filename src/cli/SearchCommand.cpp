@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -113,17 +114,32 @@ struct Evaluations {
   Evaluations Since(const Evaluations& start) const { return {judged - start.judged, computed - start.computed}; }
 };
 
-void Progress(Document& doc, SynthesisController& controller, double seconds, bool terminal,
-              const Evaluations& evaluations) {
+// Processor time of the process since it started, in seconds: the workers'
+// (the main thread mostly waits).
+double ProcessorSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The rates are per second of processor time: on a machine whose cores other
+// programs share, a rate per wall second falls with the share the workers
+// get. The share (processor seconds per wall second, 100% a core) is shown
+// beside them.
+void Progress(Document& doc, SynthesisController& controller, double seconds, double processorSeconds,
+              bool terminal, const Evaluations& evaluations) {
   const PeriodStats s = LiveStats(doc);
   const Best best = FindBest(doc, controller);
-  const double speed = seconds > 0 ? static_cast<double>(s.processed) / seconds : 0.0;
-  const double judged = seconds > 0 ? static_cast<double>(evaluations.judged) / seconds : 0.0;
-  const double computed = seconds > 0 ? static_cast<double>(evaluations.computed) / seconds : 0.0;
-  std::string line =
-      Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s (%.3g computed)  %u improvements  best %.6f%%  %s",
-             seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, s.improvements,
-             best.fitness * 100, best.text.c_str());
+  const double cpu = processorSeconds;
+  const double speed = cpu > 0 ? static_cast<double>(s.processed) / cpu : 0.0;
+  const double judged = cpu > 0 ? static_cast<double>(evaluations.judged) / cpu : 0.0;
+  const double computed = cpu > 0 ? static_cast<double>(evaluations.computed) / cpu : 0.0;
+  const double share = seconds > 0 ? 100 * cpu / seconds : 0.0;
+  std::string line = Format(
+      "%6.1f s  %llu processed  %.0f/cpu s  %.3g evals/cpu s (%.3g computed)  cpu %.0f%%  %u improvements  "
+      "best %.6f%%  %s",
+      seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, share, s.improvements,
+      best.fitness * 100, best.text.c_str());
   if (terminal) {
     // One column short of the width: a full line would wrap on some terminals.
     line = FitToWidth(line, TerminalColumns(STDERR_FILENO) - 1);
@@ -212,6 +228,7 @@ int RunSearch(const CliArgs& args, bool json) {
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
   const auto started = std::chrono::steady_clock::now();
   const Evaluations evaluationsBefore = Evaluations::Now();
+  const double processorBefore = ProcessorSeconds();
   double lastPlain = 0;
   int stopSignal = 0;
   for (;;) {
@@ -225,10 +242,12 @@ int RunSearch(const CliArgs& args, bool json) {
       controller.AutosaveDone();
     }
     if (terminal) {
-      Progress(doc, controller, seconds, true, Evaluations::Now().Since(evaluationsBefore));
+      Progress(doc, controller, seconds, ProcessorSeconds() - processorBefore, true,
+               Evaluations::Now().Since(evaluationsBefore));
     } else if (!json && seconds - lastPlain >= 10) {
       lastPlain = seconds;
-      Progress(doc, controller, seconds, false, Evaluations::Now().Since(evaluationsBefore));
+      Progress(doc, controller, seconds, ProcessorSeconds() - processorBefore, false,
+               Evaluations::Now().Since(evaluationsBefore));
     }
     if (interrupted || (limit > 0 && seconds >= limit)) {
       controller.Stop();  // as the Stop command: unfinished variants become pending
