@@ -347,6 +347,8 @@ class ShotApp : public wxApp {
     wxCommandEvent against(wxEVT_CHOICE, ID_RESULTS_PLOT_MODE);
     frame->Results()->GetEventHandler()->ProcessEvent(against);
     Capture(frame, out_ + "/results-table-against.png");
+    frame->Notebook()->SetSelection(2);
+    Capture(frame, out_ + "/statistics-evolution.png");
     doc.params = SynthesisParams();
   }
 
