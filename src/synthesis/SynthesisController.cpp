@@ -93,6 +93,7 @@ bool SynthesisController::Start() {
     if (i >= ThRTable::kCommonStream) break;
     workers_[static_cast<size_t>(i)] = std::make_unique<Synthesis>(i, doc_.params, *goal, doc_.results,
                                                                    doc_.variables, doc_.stats, doc_.pendings);
+    if (trialLimit != 0) workers_[static_cast<size_t>(i)]->SetTrialLimit(trialLimit);
     if (!CreateThread(i)) {
       LogSysError(Tr("Can't create thread"));
       workers_[static_cast<size_t>(i)].reset();
