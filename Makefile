@@ -35,7 +35,9 @@ bench: build
 # Search quality of the two methods on public benchmark problems: one worker,
 # SEARCH_SECONDS per run, SEARCH_SEEDS seeds; prints a table (about
 # 2 x 13 x seeds x seconds of wall time).
-# SEARCH_SET=multi runs the problems of several variables, all both sets.
+# SEARCH_SET=multi runs the problems of several variables, unseen the 15
+# problems nobody tuned on (noise, sparse points, real exponents, rational
+# functions, measured data, harder shapes), all the three sets.
 SEARCH_SECONDS ?= 10
 SEARCH_SEEDS ?= 3
 SEARCH_SET ?= one

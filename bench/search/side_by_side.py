@@ -5,26 +5,31 @@ noisy machine treats them alike. The peers are optional and only measured.
 
   side_by_side.py SEARCH_BENCH [--peer-dir DIR] [--peers deap,operon]
                   [--seconds S] [--seeds N] [--methods classic,evolution]
-                  [--problems A,B | one | multi | all]
+                  [--problems A,B | one | multi | unseen | all]
 
 SEARCH_BENCH is build/bench/search_bench; DIR holds deap_run.py (a DEAP
 runner printing one JSON line with "solved", "t_solve" and "dense_r2") and,
 for the peer operon, operon_run.py (the same for Operon's operon_gp). The
 peers default to deap alone. --problems takes names, or one (the one-variable
-problems, the default), multi (those of several variables) or all.
+problems, the default), multi (those of several variables), unseen (the ones
+nobody tuned on: noise, sparse points, real exponents, rational functions,
+measured data, harder shapes) or all.
 
-The problems of several variables are table goals: search_bench writes their
-training and held-out rows (--write-data), operon_gp is run here on the
-training rows with operon_run.py's settings, and its model is judged on the
-held-out rows as search_bench judges ours. DEAP's runner takes one-variable
-problems only: it shows "-" for the others.
+The problems of several variables and the unseen ones are given to the peers
+as rows: search_bench writes their training and check rows and the R^2 level
+that counts as solved (--write-data); operon_gp is run here on the training
+rows with operon_run.py's settings, DEAP by deap_rows.py (beside this script)
+with deap_run.py's, and their models are judged on the check rows as
+search_bench judges ours.
 """
 import argparse, ast, json, os, statistics, subprocess, sys, tempfile
 
 PROBLEMS = ["Nguyen-1", "Nguyen-2", "Nguyen-3", "Nguyen-4", "Nguyen-5", "Nguyen-6", "Nguyen-7", "Nguyen-8",
             "Poly4c", "XSin2pi", "Gauss", "XSinX", "Runge"]
 MULTI = ["Nguyen-9", "Nguyen-10", "Nguyen-11", "Nguyen-12", "Kinetic", "IdealGas", "Coulomb", "Damped"]
-SOLVED = 0.9999
+UNSEEN = ["NoisyCubic", "NoisyLogistic", "NoisyDecay", "SparseSin", "SparseExp", "Pow1.5", "Pow0.7", "CobbDouglas",
+          "Rational1", "Rational2", "Rational3", "Kepler", "WaterVapour", "DampedSine", "TwoBumps"]
+ROWS = MULTI + UNSEEN  # given to the peers as rows
 
 
 def ours(bench, problem, method, seed, seconds):
@@ -77,15 +82,20 @@ def r2(v, y):
     return 1 - se / ss if ss > 0 else (1.0 if se == 0 else float("-inf"))
 
 
-def operon_table(bench, directory, problem, seed, seconds):
-    """Operon on a problem of several variables: operon_gp with operon_run.py's settings on the training rows
-    search_bench writes, its model judged on the held-out rows."""
+def write_rows(bench, problem, tmp):
+    """search_bench's training and check rows of `problem` in `tmp`: (train.csv, heldout.csv, level)."""
+    out = subprocess.run([bench, "--problem", problem, "--write-data", tmp], capture_output=True, text=True, check=True)
+    return os.path.join(tmp, "train.csv"), os.path.join(tmp, "heldout.csv"), float(out.stdout.split()[0])
+
+
+def operon_rows(bench, directory, problem, seed, seconds):
+    """Operon on rows: operon_gp with operon_run.py's settings on the training rows search_bench writes, its model
+    judged on the check rows."""
     import numpy as np
     sys.path.insert(0, directory)
     import operon_run as o
     with tempfile.TemporaryDirectory(prefix="side_by_side_") as tmp:
-        subprocess.run([bench, "--problem", problem, "--write-data", tmp], check=True)
-        train, held = os.path.join(tmp, "train.csv"), os.path.join(tmp, "heldout.csv")
+        train, held, level = write_rows(bench, problem, tmp)
         with open(train) as f:
             names = f.readline().strip().split(",")[:-1]
         rows = sum(1 for _ in open(train)) - 1
@@ -107,10 +117,27 @@ def operon_table(bench, directory, problem, seed, seconds):
     except Exception as e:  # no model or unparsable text: a failure
         print("# Operon on %s: %s" % (problem, e), file=sys.stderr)
         score = float("-inf")
-    solved = score >= SOLVED
-    # As operon_run.py: the first generation whose best reached the solved level on the training rows.
-    t = next((r["elapsed"] for r in progress if r.get("nmse_tr", 1.0) <= 1.0 - SOLVED + 1e-12), None) if solved else None
+    solved = score >= level
+    # As operon_run.py: the first generation whose best reached the level on the training rows (on noisy rows
+    # perhaps never: then no time is given).
+    t = next((r["elapsed"] for r in progress if r.get("nmse_tr", 1.0) <= 1.0 - level + 1e-12), None) if solved else None
     return {"solved": solved, "r2": score, "t": t, "size": 0, "model": text}
+
+
+def deap_rows(bench, directory, problem, seed, seconds):
+    """DEAP on rows: deap_rows.py (deap_run.py's settings) on the training rows search_bench writes, judged on the
+    check rows."""
+    with tempfile.TemporaryDirectory(prefix="side_by_side_") as tmp:
+        train, held, level = write_rows(bench, problem, tmp)
+        out = subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "deap_rows.py"),
+                              directory, train, held, str(seed), str(seconds), repr(level)],
+                             capture_output=True, text=True)
+    line = out.stdout.strip().splitlines()[-1] if out.stdout.strip() else "{}"
+    j = json.loads(line)
+    if not j:
+        print("# DEAP on %s: %s" % (problem, out.stderr.strip()[-300:]), file=sys.stderr)
+    return {"solved": bool(j.get("solved")), "r2": j.get("dense_r2") or float("-inf"), "t": j.get("t_solve"),
+            "size": j.get("size", 0), "model": j.get("text", "")}
 
 
 def main():
@@ -127,7 +154,7 @@ def main():
     chosen = [peers[p] for p in o.peers.split(",") if p] if o.peer_dir else []
     tools = o.methods.split(",") + [name for name, _ in chosen]
     runner = dict(chosen)
-    sets = {"one": PROBLEMS, "multi": MULTI, "all": PROBLEMS + MULTI}
+    sets = {"one": PROBLEMS, "multi": MULTI, "unseen": UNSEEN, "all": PROBLEMS + MULTI + UNSEEN}
     problems = sets.get(o.problems) or o.problems.split(",")
     table = {(p, t): [] for p in problems for t in tools}
     for p in problems:
@@ -135,21 +162,24 @@ def main():
             for t in tools:
                 if t not in runner:
                     r = ours(o.bench, p, t, s, o.seconds)
-                elif p not in MULTI:
+                elif p not in ROWS:
                     r = peer(o.peer_dir, runner[t], p, s, o.seconds)
                 elif t == "Operon":
-                    r = operon_table(o.bench, o.peer_dir, p, s, o.seconds)
+                    r = operon_rows(o.bench, o.peer_dir, p, s, o.seconds)
                 else:
-                    continue  # the peer takes one-variable problems only
+                    r = deap_rows(o.bench, o.peer_dir, p, s, o.seconds)
                 table[(p, t)].append(r)
                 print(f"# {p} {t} seed {s}: solved={r['solved']} r2={r['r2']:.6f} t={r['t']}" +
                       (f" model={r['model']}" if "model" in r else ""), file=sys.stderr, flush=True)
     judged = []
-    if any(p not in MULTI for p in problems):
-        judged.append("on a grid ten times denser (one variable)")
+    if any(p not in ROWS for p in problems):
+        judged.append("R^2 >= 0.9999 on a grid ten times denser (one variable)")
     if any(p in MULTI for p in problems):
-        judged.append("on 1000 held-out rows from the training rows' box (several variables)")
-    print(f"{o.seconds:g} s per run, 1 worker, {o.seeds} seeds; solved = R^2 >= 0.9999 " + ", ".join(judged))
+        judged.append("R^2 >= 0.9999 on 1000 held-out rows from the training rows' box (several variables)")
+    if any(p in UNSEEN for p in problems):
+        judged.append("R^2 >= the problem's level on its noise-free check rows (unseen; see search_bench's "
+                      "--set unseen)")
+    print(f"{o.seconds:g} s per run, 1 worker, {o.seeds} seeds; solved = " + ", ".join(judged))
     print("cells: solved runs, and the median seconds to a solution of the solved ones\n")
     print("| problem | " + " | ".join(tools) + " |")
     print("|---|" + "---|" * len(tools))

@@ -112,9 +112,10 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         its result, so here the workers get their fair share of a busy
         machine.
     verbose : int, default=0
-        1 or more prints a progress line on stderr every second (time,
-        processed variants, speed, evaluations per second, improvements,
-        best fitness and formula), and the core's status messages.
+        1 or more prints the command line's progress line on stderr every
+        second (time, processed variants and evaluations per second of
+        processor time, the workers' share of a core, improvements, best
+        fitness and formula), and the core's status messages.
 
     Attributes
     ----------
@@ -134,9 +135,11 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         smaller, smallest first.
     stats_ : dict
         The fit's run: ``end`` ("seconds", "trials" or "interrupted"),
-        ``seconds``, ``evaluations`` and ``computedEvaluations`` (node values
-        judged and computed), ``current`` and ``total`` (processed variants,
-        seconds, improvements, rangecheck errors).
+        ``seconds``, ``processorSeconds``, ``evaluations`` and
+        ``computedEvaluations`` (node values judged and computed), ``current``
+        and ``total`` (processed variants, seconds, improvements, rangecheck
+        errors, formulas refused between points), as ``formulon-cli search
+        --json`` gives them.
     variable_names_ : list of str
         The formula's variables, one per column of X.
     project_ : formulon.Project

@@ -62,10 +62,9 @@ int RunNew(const CliArgs& args, bool json) {
 // Four decimals in the user's number format.
 std::string Percent(double fraction) { return Format("%.4f%%", fraction * 100); }
 
-
-void PrintStats(const char* title, const PeriodStats& s) {
+void PrintStats(const char* title, const PeriodStats& s, const SynthesisParams& params) {
   std::cout << title << ": processed " << s.processed << ", seconds " << s.seconds << ", improvements "
-            << s.improvements << ", rangecheck errors " << s.rangecheckErrors << '\n';
+            << s.improvements << ", rangecheck errors " << s.rangecheckErrors << CalmText(s, params) << '\n';
 }
 
 // A table goal: its size and names, and with `rows` every row.
@@ -155,8 +154,8 @@ int RunDump(const CliArgs& args, bool json) {
   std::cout << "pending variants (" << doc.pendings.Count() << "):\n";
   for (const auto& pv : doc.pendings.All())
     std::cout << "  " << pv->Text() << "  " << pv->elapsedMs << " ms, " << pv->mutations << " mutations\n";
-  PrintStats("total of all runs", AllRuns(doc));
-  PrintStats("current period", doc.stats.currentStats);
+  PrintStats("total of all runs", AllRuns(doc), doc.params);
+  PrintStats("current period", doc.stats.currentStats, doc.params);
   std::cout << "view: sorted by " << (doc.view.sortByFitness ? "fitness" : "number") << ", follow best "
             << (doc.view.followBest ? "on" : "off") << '\n';
   return kExitOk;

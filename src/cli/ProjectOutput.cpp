@@ -33,3 +33,8 @@ nlohmann::json BestJson(const BestFormula& best) {
 }
 
 nlohmann::json StatsJson(const PeriodStats& stats) { return RecordJson(StatsRecord(stats)); }
+
+std::string CalmText(const PeriodStats& s, const SynthesisParams& params) {
+  if (params.searchMethod == SynthesisParams::kSearchClassic) return "";
+  return ", " + std::to_string(s.calmRejections) + " refused between points";
+}

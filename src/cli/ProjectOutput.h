@@ -27,5 +27,10 @@ nlohmann::json PendingJson(PendingVariant& pending);
 /// ResultJson or PendingJson with "pending": true or false; null without a formula.
 nlohmann::json BestJson(const BestFormula& best);
 
-/// {"processed", "seconds", "improvements", "rangecheckErrors"}.
+/// The counters as `dump --json` and `search --json` print them: {"processed",
+/// "seconds", "improvements", "rangecheckErrors", "refusedBetweenPoints"}.
 nlohmann::json StatsJson(const PeriodStats& stats);
+
+/// ", N refused between points" for the evolution, whose check between
+/// neighbouring goal points refuses formulas; empty for the classic method.
+std::string CalmText(const PeriodStats& s, const SynthesisParams& params);

@@ -208,7 +208,8 @@ int RunSearch(const CliArgs& args, bool json) {
   } else {
     const PeriodStats& s = doc.stats.currentStats;
     std::cout << "run: " << s.seconds << " s, " << s.processed << " processed, " << s.improvements
-              << " improvements, " << s.rangecheckErrors << " rangecheck errors; " << doc.results.Count()
+              << " improvements, " << s.rangecheckErrors << " rangecheck errors"
+              << CalmText(s, doc.params) << "; " << doc.results.Count()
               << " results, " << doc.pendings.Count() << " pending\n";
     // The best formulas: stored results and the unfinished (pending) variants.
     struct Row {

@@ -8,136 +8,66 @@
 #include "synthesis/SynthesisParams.h"
 
 void ClassicClimb::Run() {
-  Stopwatch sliceWatch;
-  const ThRTable::WordFn word = ThRTable::WordFunction(f_.threadIndex);
-  const ThRTable::UniformFn uniform = ThRTable::UniformFunction(f_.threadIndex);
   const bool rangeCheck = f_.params.rangeCheck != 0;
   const bool cancel = f_.params.cancelConstants != 0;
-  f_.current.SetVariables(&f_.variables);
-  f_.current.constRange = f_.goal.constRange;
-  f_.current.weight = f_.params.weightFactor;
-  f_.current.places = f_.params.roundingPlaces;
-  f_.current.fitnessKind = static_cast<std::uint32_t>(f_.params.pointFitness);
-  f_.current.goal = &f_.goal;
+  // Fresh formulas are grown here; the one that scores becomes the shown variant.
+  Variant fresh;
+  f_.Bind(fresh);
   Variant trial;
   bool pendingPhase = true;
 
   for (;;) {
     // A new round.
     SearchFrame::RoundCounters c;
-    int sliceCountdown = SearchFrame::kSliceTrials;
     f_.StartRound();
-    sliceWatch.Start();
-    bool haveVariant = false;
 
     // The pending variants first, in list order.
-    while (pendingPhase && !haveVariant) {
-      f_.LockOrThrow(f_.pendingList.lock);
-      Held pendingHeld(f_.pendingList.lock);
-      f_.LockOrThrow(f_.variantLock);
-      Held variantHeld(f_.variantLock);
-      PendingVariant* pending = f_.pendingList.TakeNext();
+    std::unique_ptr<PendingVariant> pending;
+    if (pendingPhase) {
+      pending = f_.TakePending(c);
       if (!pending) {
-        pendingPhase = false;
-        break;
-      }
-      pending->SetVariables(&f_.variables);
-      if (rangeCheck && !pending->CheckRange(false)) {
-        LogVerbose(Tr("Skipped pending due to rangecheck"));
-        ++c.rangecheckErrors;
-        f_.Process(c);
-        pending->SetVariables(&f_.documentVariables);
         if (f_.StopRequested()) {
-          // The round's counts go to the period like at every other way out,
-          // so the f_.statistics never lose processed variants.
-          variantHeld.Release();
-          pendingHeld.Release();
-          f_.WriteStats(c, false);
-          f_.Accumulate();
+          f_.Leave(c);
           return;
         }
-        continue;
+        pendingPhase = false;
       }
-      double f;
-      {
-        // Judged whole: cut short it would look like a zero and be skipped.
-        JudgementInterrupt whole(nullptr);
-        f = pending->GetFitness();
-      }
-      if (!(f > 0) && !std::isnan(f)) {
-        if (pending->rangeKnown && !pending->rangeOk) ++c.rangecheckErrors;
-        LogVerbose(Tr("Skipped pending due to Additonal Fitness is zero"));
-        pending->SetVariables(&f_.documentVariables);
-        continue;
-      }
-      f_.current = *pending;
-      f_.current.SetVariables(&f_.variables);
-      f_.current.randWord = word;
-      f_.current.randUniform = uniform;
-      f_.elapsedMs = pending->elapsedMs;
-      f_.mutations.store(pending->mutations, std::memory_order_relaxed);
-      pending->SetVariables(&f_.documentVariables);
-      f_.changed = true;
-      f_.working = true;
-      haveVariant = true;
     }
-
-    // Otherwise fresh random variants until one scores.
-    if (!haveVariant) {
-      f_.current.randWord = word;
-      f_.current.randUniform = uniform;
-      int rejected = 0;
+    if (pending) {
+      f_.Adopt(*pending, pending->elapsedMs, pending->mutations);
+    } else {
+      // Otherwise fresh random variants until one scores.
       for (;;) {
         if (f_.TrialLimitReached()) {
-          f_.WriteStats(c, false);
-          f_.Accumulate();
+          f_.Leave(c);
           return;
         }
-        f_.current.Regenerate();
+        fresh.Regenerate();
         f_.Process(c);
-        if (rangeCheck && !f_.current.CheckRange(false)) {
+        bool scores = false;
+        if (rangeCheck && !fresh.CheckRange(false)) {
           ++c.rangecheckErrors;
-          if (--sliceCountdown > 0) continue;
-          const std::int64_t t = sliceWatch.Time();
-          if (t < SearchFrame::kSliceMs) continue;
-          sliceWatch.Start();
-          c.threadMs += static_cast<std::uint32_t>(std::min(t, SearchFrame::kMaxSliceMs));
-          f_.WriteStats(c, false);
-          if (f_.StopRequested()) {
-            f_.Accumulate();
-            return;
-          }
-          continue;
-        }
-        if (cancel) {
-          f_.current.CancelConstants();
-          if (rangeCheck && !f_.current.CheckRange(false)) {
+        } else {
+          if (cancel) fresh.CancelConstants();
+          if (cancel && rangeCheck && !fresh.CheckRange(false))
             ++c.rangecheckErrors;
-            continue;
-          }
+          else if (fresh.GetAllScore() > 0 && fresh.GetMainScore() > 0)
+            scores = true;
+          else if (fresh.rangeKnown && !fresh.rangeOk)
+            ++c.rangecheckErrors;
         }
-        if (f_.current.GetAllScore() > 0 && f_.current.GetMainScore() > 0) break;
-        if (f_.current.rangeKnown && !f_.current.rangeOk) ++c.rangecheckErrors;
-        // A stop request is noticed here too, so a worker ends promptly even
-        // when no fresh variant scores; at once when it cut the judgement short.
-        if ((++rejected % SearchFrame::kSliceTrials == 0 || JudgementInterrupt::Interrupted()) && f_.StopRequested()) {
-          f_.WriteStats(c, false);
-          f_.Accumulate();
-          return;
-        }
+        if (scores) break;
+        // A stop is noticed here too, so a worker ends promptly even when no
+        // fresh variant scores; at once when it cut the judgement short.
+        if (f_.FreshTrialEndsRun(c, JudgementInterrupt::Interrupted())) return;
       }
-      f_.LockOrThrow(f_.variantLock);
-      Held held(f_.variantLock);
-      f_.working = true;
-      f_.changed = true;
+      fresh.GetFitness();  // judged whole before the window may show it
+      f_.Adopt(fresh, 0, 0);
     }
 
     // Improvement: mutate a trial copy, keep it when it is strictly better.
-    {
-      f_.LockOrThrow(f_.variantLock);
-      Held held(f_.variantLock);
-      f_.progressClock.Start();
-    }
+    f_.StartProgress();
+    const Variant& best = f_.Current();
     bool roundEnds = false;
     while (!roundEnds) {
       int cycles = f_.params.mutationCycles;
@@ -146,63 +76,37 @@ void ClassicClimb::Run() {
         if (copied) {
           trial.Mutate();
         } else {
-          trial.AssignAndMutate(f_.current);
+          trial.AssignAndMutate(best);
           copied = true;
         }
         f_.Process(c);
-        // The worker is the only writer: a plain increment, without a locked
-        // read-modify-write in every trial.
-        f_.mutations.store(f_.mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        f_.CountMutation();
         const double trialMain = trial.GetMainFitness();
         if (trial.rangeKnown && !trial.rangeOk) {
           ++c.rangecheckErrors;
           cycles = 1;
         } else {
-          const double best = f_.current.GetFitness();
-          if (trialMain > best || std::isnan(trialMain) || std::isnan(best)) {
+          const double bestFitness = best.fitness;
+          if (trialMain > bestFitness || std::isnan(trialMain) || std::isnan(bestFitness)) {
             if (cancel) trial.CancelConstants();
             if (rangeCheck && !trial.CheckRange(true)) {
               ++c.rangecheckErrors;
-            } else if (trial.GetFitness() > f_.current.GetFitness()) {
-              if (f_.onImprovement) f_.onImprovement(f_.current, trial);
-              f_.LockOrThrow(f_.variantLock);
-              Held held(f_.variantLock);
-              f_.current = trial;
-              f_.changed = true;
-              ++c.improvements;
-              f_.elapsedMs = 0;
-              f_.progressClock.Start();
-              f_.mutations.store(0, std::memory_order_relaxed);
+            } else if (trial.GetFitness() > best.fitness) {
+              f_.Improve(trial, c);
               cycles = f_.params.mutationCycles;
             }
           }
         }
-        // Time slice. The fresh phase may have left the countdown below zero
-        // (it is not refilled after rangecheck failures): that counts as
-        // reached, or the worker would never look at the clock again. A stop
-        // that cut the trial's judgement short (the trial was neither kept
-        // nor counted as failed) ends the slice at once.
-        const bool cut = JudgementInterrupt::Interrupted();
-        if (--sliceCountdown <= 0 || cut) {
-          sliceCountdown = SearchFrame::kSliceTrials;
-          const std::int64_t t = sliceWatch.Time();
-          if (t >= SearchFrame::kSliceMs || cut) {
-            sliceWatch.Start();
-            f_.CountSlice(c, t);
-            f_.WriteStats(c, true);
-            if (f_.RestartLimitReached()) {
-              roundEnds = true;
-              break;
-            }
-            if (f_.StopRequested()) {
-              f_.LeaveImproving();
-              return;
-            }
-          }
+        // A stop that cut the trial's judgement short (the trial was neither
+        // kept nor counted as failed) ends the slice at once.
+        const SearchFrame::SliceEnd end = f_.ImprovingTrial(c, JudgementInterrupt::Interrupted());
+        if (end == SearchFrame::SliceEnd::kLeave) return;
+        if (end == SearchFrame::SliceEnd::kRestart) {
+          roundEnds = true;
+          break;
         }
         if (f_.TrialLimitReached()) {
-          f_.WriteStats(c, true);
-          f_.LeaveImproving();
+          f_.Leave(c);
           return;
         }
         if (--cycles <= 0) break;  // start again from the running best
@@ -210,7 +114,7 @@ void ClassicClimb::Run() {
     }
 
     // Store the result.
-    f_.StoreResult(f_.current);
+    f_.StoreResult();
     if (f_.StopRequested()) return;
   }
 }

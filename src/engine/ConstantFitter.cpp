@@ -57,9 +57,19 @@ void ConstantFitter::Collect(Element& e, bool exponent) {
     default: {
       auto& two = static_cast<ElOpFn2&>(e);
       Collect(*two.left, false);
-      Collect(*two.right, e.kind == kOpPow && two.right->kind == Element::kKindConst);
+      // An exponent is fitted only where its base is positive at every
+      // point: a negative base needs the whole exponent it has.
+      const bool exponent = e.kind == kOpPow && two.right->kind == Element::kKindConst;
+      Collect(*two.right, exponent && !PositiveEverywhere(*two.left));
     }
   }
+}
+
+bool ConstantFitter::PositiveEverywhere(const Element& e) {
+  Values(e, baseValues_);
+  for (double v : baseValues_)
+    if (!(v > 0) || !std::isfinite(v)) return false;
+  return !baseValues_.empty();
 }
 
 double* ConstantFitter::Scratch(std::size_t doubles) {
@@ -70,6 +80,16 @@ double* ConstantFitter::Scratch(std::size_t doubles) {
   arenaTop_ += doubles;
   return p;
 }
+
+namespace {
+// Whether point i of a subtree has a non-zero derivative by any of the k
+// constants (rows of n in g).
+bool DependsAt(const double* g, std::size_t n, std::size_t k, std::size_t i) {
+  for (std::size_t j = 0; j < k; ++j)
+    if (g[j * n + i] != 0) return true;
+  return false;
+}
+}  // namespace
 
 void ConstantFitter::Eval(const Element& e, double* v, double* g) {
   const std::size_t n = y_.size(), k = k_;
@@ -96,21 +116,39 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
     Eval(*static_cast<const ElOpFn1&>(e).child, v, g);
     for (std::size_t i = 0; i < n; ++i) {
       const double a = v[i];
-      double value, d;  // value and derivative by the child
+      double value;
       switch (kind) {
-        case kOpNeg: value = -a; d = -1; break;
-        case kOpSin: value = fzmath::Sin(a); d = fzmath::Cos(a); break;
-        case kOpCos: value = fzmath::Cos(a); d = -fzmath::Sin(a); break;
-        case kOpTan: value = fzmath::Tan(a); d = 1 + value * value; break;
-        case kOpASin: value = std::asin(a); d = 1 / std::sqrt(1 - a * a); break;
-        case kOpACos: value = std::acos(a); d = -1 / std::sqrt(1 - a * a); break;
-        case kOpATan: value = std::atan(a); d = 1 / (1 + a * a); break;
-        case kOpSqrt: value = std::sqrt(a); d = 0.5 / value; break;
-        case kOpExp: value = fzmath::Exp(a); d = value; break;
-        case kOpLog: value = std::log10(a); d = 1 / (a * 2.302585092994046); break;
-        default: value = fzmath::Ln(a); d = 1 / a; break;  // kOpLn
+        case kOpNeg: value = -a; break;
+        case kOpSin: value = fzmath::Sin(a); break;
+        case kOpCos: value = fzmath::Cos(a); break;
+        case kOpTan: value = fzmath::Tan(a); break;
+        case kOpASin: value = std::asin(a); break;
+        case kOpACos: value = std::acos(a); break;
+        case kOpATan: value = std::atan(a); break;
+        case kOpSqrt: value = std::sqrt(a); break;
+        case kOpExp: value = fzmath::Exp(a); break;
+        case kOpLog: value = std::log10(a); break;
+        default: value = fzmath::Ln(a); break;  // kOpLn
       }
       v[i] = value;
+      // The derivative by the child only where the child depends on a
+      // constant at this point: most subtrees hold none, and a function's
+      // slope costs as much as its value.
+      if (!DependsAt(g, n, k, i)) continue;
+      double d;
+      switch (kind) {
+        case kOpNeg: d = -1; break;
+        case kOpSin: d = fzmath::Cos(a); break;
+        case kOpCos: d = -fzmath::Sin(a); break;
+        case kOpTan: d = 1 + value * value; break;
+        case kOpASin: d = 1 / std::sqrt(1 - a * a); break;
+        case kOpACos: d = -1 / std::sqrt(1 - a * a); break;
+        case kOpATan: d = 1 / (1 + a * a); break;
+        case kOpSqrt: d = 0.5 / value; break;
+        case kOpExp: d = value; break;
+        case kOpLog: d = 1 / (a * 2.302585092994046); break;
+        default: d = 1 / a; break;  // kOpLn
+      }
       // A child that does not depend on a constant keeps a zero derivative
       // by it, also where the function's own slope is infinite (sqrt at 0,
       // asin at 1): 0 times infinity must not make the whole fit fail.
@@ -135,8 +173,14 @@ void ConstantFitter::Eval(const Element& e, double* v, double* g) {
       case kOpDiv: value = a / b; da = 1 / b; db = -value / b; break;
       default:  // kOpPow
         value = fzmath::Pow(a, b);
-        da = b * fzmath::Pow(a, b - 1);
-        db = value * fzmath::Ln(a);
+        // The slopes only where a side depends on a constant: each costs a
+        // power or a logarithm. a^(b-1) is a^b/a but at a zero base.
+        da = !DependsAt(g, n, k, i) ? 0.0
+             : a != 0 && std::isfinite(value) ? b * (value / a)
+                                               : b * fzmath::Pow(a, b - 1);
+        // A zero base stays zero whatever the exponent (above 0) does: its
+        // slope by the exponent is 0, not 0 times the infinite ln(0).
+        db = !DependsAt(h, n, k, i) || value == 0 ? 0.0 : value * fzmath::Ln(a);
         break;
     }
     v[i] = value;
@@ -203,6 +247,26 @@ double ConstantFitter::SquaredError(const Element& root) {
   const double c = Cost(root, r);
   k_ = keep;
   return c;
+}
+
+std::size_t ConstantFitter::Derivatives(const Element& root, std::vector<double>& derivatives,
+                                       std::vector<double*>* constants) {
+  params_.clear();
+  // Only the constants' addresses are taken: the tree is not changed.
+  Collect(const_cast<Element&>(root), false);
+  k_ = params_.size();
+  paramAddress_.assign(params_.begin(), params_.end());
+  const std::size_t n = y_.size();
+  Reserve(root);
+  arenaTop_ = 0;
+  double* v = Scratch(n * (k_ + 1));
+  Eval(root, v, v + n);
+  derivatives.assign(v + n, v + n + k_ * n);
+  if (constants) *constants = params_;
+  const std::size_t k = k_;
+  k_ = 0;
+  params_.clear();
+  return k;
 }
 
 bool ConstantFitter::Fit(Element& root, int iterations) {

@@ -35,8 +35,9 @@ class ConstantFitter {
 
   /// Adjusts the constants of the tree under `root` in place, for at most
   /// `iterations` steps, and returns true when it lowered the squared error.
-  /// A constant that is the exponent of a power keeps its value: a negative
-  /// base needs the exponent it has. On false the tree is unchanged.
+  /// A constant that is the exponent of a power is fitted only where the
+  /// power's base is positive at every point; elsewhere it keeps its value:
+  /// a negative base needs the whole exponent it has. On false the tree is unchanged.
   bool Fit(Element& root, int iterations);
 
   /// The sum of squared differences of the tree's values from the points
@@ -46,6 +47,18 @@ class ConstantFitter {
   /// The tree's values at the points, into `values`.
   void Values(const Element& root, std::vector<double>& values);
 
+  /// The derivatives of the tree's values by the constants Fit adjusts (the
+  /// first kMaxParams in pre-order, the exponents of powers whose base is not
+  /// positive everywhere left out), as Fit's steps are computed from them:
+  /// `derivatives[j * n + i]` is the derivative by constant j at point i of
+  /// n; `constants`, when given, gets those constants' addresses in the
+  /// tree. Returns the number of those constants. A side that holds none of them has no derivative, also where
+  /// its function's slope is infinite (sqrt at 0): 0 there, not NaN. Open so
+  /// that each operation's derivative can be checked against differences of
+  /// values.
+  std::size_t Derivatives(const Element& root, std::vector<double>& derivatives,
+                          std::vector<double*>* constants = nullptr);
+
  private:
   /// Values into v (n) and derivatives by the k constants into g (k rows of n).
   void Eval(const Element& e, double* v, double* g);
@@ -53,6 +66,8 @@ class ConstantFitter {
   /// Room for evaluating `root` with the current constants.
   void Reserve(const Element& root);
   void Collect(Element& e, bool exponent);
+  /// Whether the subtree's values are positive and finite at every point.
+  bool PositiveEverywhere(const Element& e);
   double Cost(const Element& root, std::vector<double>& residual);
 
   /// Keeps row j of `count` rows as the i-th fitted point, reading each
@@ -65,6 +80,7 @@ class ConstantFitter {
   std::vector<double*> params_;
   std::vector<const double*> paramAddress_;  // for Eval's lookup
   std::vector<double> arena_;
+  std::vector<double> baseValues_;
   std::size_t arenaTop_ = 0;
   std::size_t k_ = 0;
 };

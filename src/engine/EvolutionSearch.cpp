@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/Log.h"
+#include "engine/BestExchange.h"
 #include "synthesis/PendingList.h"
 #include "synthesis/SynthesisParams.h"
 
@@ -13,7 +15,6 @@ namespace {
 // besides with the second; the others are mutated copies.
 constexpr double kCrossover = 0.7;
 constexpr double kMutateAfterCrossover = 0.3;
-constexpr int kTournament = 4;
 constexpr int kFitIterations = 10;
 // Offspring per individual without a better best before the population is
 // sown anew around its best.
@@ -74,6 +75,14 @@ bool HasConstant(const Element& e) {
       return HasConstant(*two.left) || HasConstant(*two.right);
     }
   }
+}
+
+// Mixes v into the hash h (the order matters).
+std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 29);
 }
 
 bool IsConst(const Element& e, double value) {
@@ -214,7 +223,7 @@ bool EvolutionSearch::CalmBetweenPoints(const Element& root) {
 double EvolutionSearch::RandomConstant() {
   if (Chance(0.5)) return static_cast<double>(1 + Below(3)) * (Chance(0.2) ? -1 : 1);
   const double range = std::min(std::max(f_.goal.constRange, 1.0), 10.0);
-  return f_.current.RoundConstant(Uniform(-range, range));
+  return f_.Current().RoundConstant(Uniform(-range, range));
 }
 
 std::unique_ptr<Element> EvolutionSearch::RandomLeaf() {
@@ -278,18 +287,12 @@ EvolutionSearch::Link* EvolutionSearch::PickLink(Link& root) {
   return links_[Below(static_cast<std::uint32_t>(links_.size()))];
 }
 
+bool EvolutionSearch::Outranks(const Individual& a, const Individual& b) {
+  return a.fitness > b.fitness || (a.fitness == b.fitness && a.size < b.size);
+}
+
 std::size_t EvolutionSearch::Tournament(bool best) {
-  std::size_t chosen = Below(static_cast<std::uint32_t>(population_.size()));
-  for (int i = 1; i < kTournament; ++i) {
-    const std::size_t other = Below(static_cast<std::uint32_t>(population_.size()));
-    const Individual& a = population_[other];
-    const Individual& b = population_[chosen];
-    // Equal fitness: the smaller formula wins (and loses last).
-    const bool better = a.fitness > b.fitness || (a.fitness == b.fitness && a.size < b.size);
-    const bool worse = a.fitness < b.fitness || (a.fitness == b.fitness && a.size > b.size);
-    if (best ? better : worse) chosen = other;
-  }
-  return chosen;
+  return Tournament(population_, best, [this](std::uint32_t n) { return Below(n); });
 }
 
 void EvolutionSearch::Mutate(Variant& child) {
@@ -451,12 +454,57 @@ bool EvolutionSearch::WithinLimits(const Element& root, int maxSize, int maxDept
   return true;
 }
 
+std::uint64_t EvolutionSearch::TreeKey(const Element& e) {
+  std::uint64_t h = Mix(0x243f6a8885a308d3ULL, static_cast<std::uint64_t>(e.kind));
+  switch (e.KindArity()) {
+    case 0:
+      if (e.kind == Element::kKindConst) {
+        std::uint64_t bits;
+        const double value = static_cast<const ElConst&>(e).value;
+        std::memcpy(&bits, &value, sizeof bits);
+        return Mix(h, bits);
+      }
+      return Mix(h, static_cast<std::uint64_t>(e.TypeCode()));
+    case 1: return Mix(h, TreeKey(*static_cast<const ElOpFn1&>(e).child));
+    default: {
+      const auto& two = static_cast<const ElOpFn2&>(e);
+      return Mix(Mix(h, TreeKey(*two.left)), TreeKey(*two.right));
+    }
+  }
+}
+
+bool EvolutionSearch::FinishOnce(std::unique_ptr<Variant>& child, SearchFrame::RoundCounters& c) {
+  const std::uint64_t key = TreeKey(*child->child);
+  const auto known = finished_.find(key);
+  if (known != finished_.end()) {
+    // Counted as the first time was.
+    c.rangecheckErrors += known->second.rangecheckErrors;
+    if (!known->second.formula) return false;
+    *child = *known->second.formula;
+    return true;
+  }
+  const std::uint32_t errors = c.rangecheckErrors;
+  const bool ok = Finish(*child, c);
+  // A judgement a stop cut short says nothing about the formula.
+  if (JudgementInterrupt::Interrupted()) return false;
+  // Bounded memory: a long round forgets what it bred long ago.
+  if (finished_.size() >= kFinishedMemory) finished_.clear();
+  Finished& f = finished_[key];
+  f.formula = ok ? std::make_unique<Variant>(*child) : nullptr;
+  f.rangecheckErrors = c.rangecheckErrors - errors;
+  return ok;
+}
+
 std::unique_ptr<Variant> EvolutionSearch::Fresh(SearchFrame::RoundCounters& c) {
   auto v = std::make_unique<Variant>();
   f_.Bind(*v);
   Grow(v->child, 1 + static_cast<int>(Below(kMaxInitialDepth)), Chance(0.5));
   Dirty(*v);
-  if (!Finish(*v, c) || !CalmBetweenPoints(*v->child)) return nullptr;
+  if (!Finish(*v, c)) return nullptr;
+  if (!CalmBetweenPoints(*v->child)) {
+    ++c.calmRejections;
+    return nullptr;
+  }
   return v;
 }
 
@@ -466,71 +514,37 @@ void EvolutionSearch::Judge(Individual& in) {
 }
 
 void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
-  // Pending variants are judged whole: cut short they would look like zeros
-  // and be skipped.
-  JudgementInterrupt whole(nullptr);
-  const bool rangeCheck = f_.params.rangeCheck != 0;
-  f_.LockOrThrow(f_.pendingList.lock);
-  Held pendingHeld(f_.pendingList.lock);
-  f_.LockOrThrow(f_.variantLock);
-  Held variantHeld(f_.variantLock);
   // The time and trials each taken variant had spent.
   std::vector<std::pair<std::uint32_t, std::uint64_t>> spent;
   while (population_.size() < static_cast<std::size_t>(kKeptBest)) {
-    PendingVariant* pending = f_.pendingList.TakeNext();
+    std::unique_ptr<PendingVariant> pending = f_.TakePending(c);
     if (!pending) break;
-    pending->SetVariables(&f_.variables);
-    if (rangeCheck && !pending->CheckRange(false)) {
-      LogVerbose(Tr("Skipped pending due to rangecheck"));
-      ++c.rangecheckErrors;
-      f_.Process(c);
-      pending->SetVariables(&f_.documentVariables);
-      continue;
-    }
-    const double fitness = pending->GetFitness();
-    if (!(fitness > 0)) {
-      LogVerbose(Tr("Skipped pending due to Additonal Fitness is zero"));
-      pending->SetVariables(&f_.documentVariables);
-      continue;
-    }
+    if (!(pending->fitness > 0)) continue;  // not a number: no place in a ranking
     Individual in;
+    spent.emplace_back(pending->elapsedMs, pending->mutations);
     in.v = std::make_unique<Variant>(*pending);
     f_.Bind(*in.v);
     Judge(in);
-    spent.emplace_back(pending->elapsedMs, pending->mutations);
-    pending->SetVariables(&f_.documentVariables);
     population_.push_back(std::move(in));
   }
   if (population_.empty()) return;
-  // Taken variants are kept by a stop from now on, also while the population grows.
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < population_.size(); ++i)
-    if (population_[i].fitness > population_[best].fitness) best = i;
-  // The one shown keeps its time and trials, so that its restart limit goes on.
-  f_.elapsedMs = spent[best].first;
-  f_.mutations.store(spent[best].second, std::memory_order_relaxed);
-  f_.current = *population_[best].v;
-  f_.alsoKeep.clear();
+  // The best is shown and keeps its time and trials, so that its restart
+  // limit goes on; the others are kept by a stop while the population grows.
+  const std::size_t best = BestOfPopulation();
+  std::vector<Variant> also;
   for (std::size_t i = 0; i < population_.size(); ++i)
-    if (i != best) f_.alsoKeep.push_back(*population_[i].v);
-  f_.working = true;
-  f_.changed = true;
+    if (i != best) also.push_back(*population_[i].v);
+  f_.Adopt(*population_[best].v, spent[best].first, spent[best].second, std::move(also));
 }
 
-bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown) {
+SearchFrame::SliceEnd EvolutionSearch::Fill(SearchFrame::RoundCounters& c) {
   const std::size_t size = static_cast<std::size_t>(
       std::clamp(f_.params.populationSize, SynthesisParams::kMinPopulation, SynthesisParams::kMaxPopulation));
-  // The worker's run ends here: the round's counts go to the period.
-  auto leave = [&] {
-    f_.WriteStats(c, false);
-    if (f_.working)
-      f_.LeaveImproving();
-    else
-      f_.Accumulate();
-    return false;
-  };
   while (population_.size() < size) {
-    if (f_.TrialLimitReached()) return leave();
+    if (f_.TrialLimitReached()) {
+      f_.Leave(c);
+      return SearchFrame::SliceEnd::kLeave;
+    }
     f_.Process(c);
     if (auto v = Fresh(c)) {
       Individual in;
@@ -538,30 +552,28 @@ bool EvolutionSearch::Fill(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch,
       Judge(in);
       population_.push_back(std::move(in));
     }
-    // A stop that cut a judgement short ends the slice at once.
+    // A stop that cut a judgement short ends the slice at once. While a
+    // variant is shown, the filling is its time without progress.
     const bool cut = JudgementInterrupt::Interrupted();
-    if (--sliceCountdown > 0 && !cut) continue;
-    sliceCountdown = SearchFrame::kSliceTrials;
-    const std::int64_t t = sliceWatch.Time();
-    if (t < SearchFrame::kSliceMs && !cut) continue;
-    sliceWatch.Start();
-    c.threadMs += static_cast<std::uint32_t>(std::min(t, SearchFrame::kMaxSliceMs));
-    if (f_.StopRequested()) return leave();
-    f_.WriteStats(c, false);
+    if (f_.Working()) {
+      const SearchFrame::SliceEnd end = f_.ImprovingTrial(c, cut);
+      if (end != SearchFrame::SliceEnd::kGoOn) return end;
+    } else if (f_.FreshTrialEndsRun(c, cut)) {
+      return SearchFrame::SliceEnd::kLeave;
+    }
   }
-  return true;
+  return SearchFrame::SliceEnd::kGoOn;
 }
 
-void EvolutionSearch::Improve(const Variant& v, SearchFrame::RoundCounters& c) {
-  if (f_.onImprovement) f_.onImprovement(f_.current, v);
-  f_.LockOrThrow(f_.variantLock);
-  Held held(f_.variantLock);
-  f_.current = v;
-  f_.changed = true;
-  ++c.improvements;
-  f_.elapsedMs = 0;
-  f_.progressClock.Start();
-  f_.mutations.store(0, std::memory_order_relaxed);
+void EvolutionSearch::TakeMigrant() {
+  if (!f_.exchange) return;
+  std::unique_ptr<Variant> migrant = f_.exchange->BestOfOthers(f_.threadIndex);
+  if (!migrant) return;
+  Individual in;
+  in.v = std::move(migrant);
+  f_.Bind(*in.v);
+  Judge(in);
+  if (in.fitness > 0) population_.push_back(std::move(in));
 }
 
 std::size_t EvolutionSearch::BestOfPopulation() const {
@@ -571,133 +583,131 @@ std::size_t EvolutionSearch::BestOfPopulation() const {
   return best;
 }
 
-void EvolutionSearch::UpdateKept() {
-  // The best few below the shown one, by fitness, one of each fitness: a
-  // population holds many copies of its best formulas.
+std::vector<std::size_t> EvolutionSearch::BestFew(const std::vector<Individual>& population, double below,
+                                                  std::size_t count) {
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < population_.size(); ++i)
-    if (population_[i].fitness > 0 && population_[i].fitness < f_.current.fitness) order.push_back(i);
+  for (std::size_t i = 0; i < population.size(); ++i)
+    if (population[i].fitness > 0 && population[i].fitness < below) order.push_back(i);
   std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return population_[a].fitness > population_[b].fitness; });
-  f_.LockOrThrow(f_.variantLock);
-  Held held(f_.variantLock);
-  f_.alsoKeep.clear();
-  double last = f_.current.fitness;
-  for (std::size_t k = 0; k < order.size() && f_.alsoKeep.size() + 1 < static_cast<std::size_t>(kKeptBest); ++k) {
-    const Individual& in = population_[order[k]];
-    if (in.fitness == last) continue;
-    last = in.fitness;
-    f_.alsoKeep.push_back(*in.v);
+            [&](std::size_t a, std::size_t b) { return population[a].fitness > population[b].fitness; });
+  std::vector<std::size_t> few;
+  double last = below;
+  for (std::size_t i : order) {
+    if (few.size() >= count) break;
+    if (population[i].fitness == last) continue;
+    last = population[i].fitness;
+    few.push_back(i);
   }
+  return few;
 }
 
-int EvolutionSearch::Slice(SearchFrame::RoundCounters& c, Stopwatch& sliceWatch, int& sliceCountdown, bool now) {
-  sliceCountdown = SearchFrame::kSliceTrials;
-  const std::int64_t t = sliceWatch.Time();
-  if (t < SearchFrame::kSliceMs && !now) return 0;
-  sliceWatch.Start();
-  f_.CountSlice(c, t);
-  UpdateKept();
-  f_.WriteStats(c, true);
-  if (f_.RestartLimitReached()) return 1;
-  if (f_.StopRequested()) {
-    f_.LeaveImproving();
-    return -1;
-  }
-  return 0;
+std::vector<Variant> EvolutionSearch::KeptBeside(double shownFitness) const {
+  std::vector<Variant> kept;
+  for (std::size_t i : BestFew(population_, shownFitness, static_cast<std::size_t>(kKeptBest) - 1))
+    kept.push_back(*population_[i].v);
+  return kept;
 }
 
 void EvolutionSearch::Run() {
-  f_.Bind(f_.current);
-  Stopwatch sliceWatch;
   const std::uint64_t stallLimit =
       kStallPerIndividual * static_cast<std::uint64_t>(std::max(f_.params.populationSize, SynthesisParams::kMinPopulation));
+  // At a time slice's end a stop is to keep the best few besides the shown
+  // one, and the other workers may take a shown variant better than any
+  // this worker posted before.
+  double posted = 0;
+  const std::function<void()> atSliceEnd = [this, &posted] {
+    f_.Keep(KeptBeside(f_.Current().fitness));
+    if (f_.exchange && f_.Current().fitness > posted) {
+      f_.exchange->Post(f_.threadIndex, f_.Current());
+      posted = f_.Current().fitness;
+    }
+  };
   for (;;) {
     // A new round: a new population.
     SearchFrame::RoundCounters c;
-    int sliceCountdown = SearchFrame::kSliceTrials;
     f_.StartRound();
-    sliceWatch.Start();
     population_.clear();
+    finished_.clear();
     // Pending variants sow the populations round after round while any are
     // left: more may wait than workers were started.
     TakePendings(c);
-    if (!Fill(c, sliceWatch, sliceCountdown)) return;
-    bestIndex_ = BestOfPopulation();
-    // The new population's best is an improvement only where it rises above
-    // the variant shown so far (the first round's nothing, or the pending
-    // variants taken).
-    if (population_[bestIndex_].fitness > f_.current.fitness) {
-      if (f_.onImprovement) f_.onImprovement(f_.current, *population_[bestIndex_].v);
-      ++c.improvements;
-    }
-    {
-      f_.LockOrThrow(f_.variantLock);
-      Held held(f_.variantLock);
-      if (!f_.working) {
-        f_.elapsedMs = 0;
-        f_.mutations.store(0, std::memory_order_relaxed);
+    SearchFrame::SliceEnd end = Fill(c);
+    ++sowings_;
+    if (end == SearchFrame::SliceEnd::kLeave) return;
+    if (end == SearchFrame::SliceEnd::kGoOn) {
+      bestIndex_ = BestOfPopulation();
+      const Variant& top = *population_[bestIndex_].v;
+      // The new population's best is an improvement only where it rises
+      // above the variant shown so far (the first round's nothing, or the
+      // pending variants taken); then its clock starts from zero, otherwise
+      // the pending variant shown goes on with its own.
+      const bool rises = population_[bestIndex_].fitness > f_.Current().fitness;
+      if (rises) {
+        if (f_.onImprovement) f_.onImprovement(f_.Current(), top);
+        ++c.improvements;
       }
-      f_.current = *population_[bestIndex_].v;
-      f_.working = true;
-      f_.changed = true;
-      f_.progressClock.Start();
+      const bool goesOn = f_.Working() && !rises;
+      f_.Adopt(top, goesOn ? f_.ElapsedMs() : 0, goesOn ? f_.Mutations() : 0,
+               KeptBeside(population_[bestIndex_].fitness));
+      f_.StartProgress();
+      sinceBest_ = 0;
     }
-    sinceBest_ = 0;
-
-    bool roundEnds = false;
-    while (!roundEnds) {
+    while (end == SearchFrame::SliceEnd::kGoOn) {
       std::unique_ptr<Variant> child = Breed();
       f_.Process(c);
-      f_.mutations.store(f_.mutations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      f_.CountMutation();
       ++sinceBest_;
       // Too large or too deep is refused before any recursive pass.
-      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && Finish(*child, c)) {
+      if (WithinLimits(*child->child, f_.params.maxElements, kMaxTreeDepth, walk_) && FinishOnce(child, c)) {
         Individual in;
         in.v = std::move(child);
         Judge(in);
         const std::size_t loser = Tournament(false);
-        const bool better = in.fitness > population_[loser].fitness ||
-                            (in.fitness == population_[loser].fitness && in.size < population_[loser].size);
         // A child that only ties the population's best is most often a copy
         // of it: the population would fill with copies and stop exploring.
         const bool copyOfBest = in.fitness == population_[bestIndex_].fitness;
         // Only a child that would enter the population is looked at between
         // the points: most do not, and the look costs more than the judgement.
-        if (loser != bestIndex_ && better && !copyOfBest && CalmBetweenPoints(*in.v->child)) {
-          if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
-          population_[loser] = std::move(in);
-          if (population_[loser].fitness > f_.current.fitness) {
-            sinceBest_ = 0;
-            Improve(*population_[loser].v, c);
+        if (loser != bestIndex_ && Outranks(in, population_[loser]) && !copyOfBest) {
+          if (!CalmBetweenPoints(*in.v->child)) {
+            ++c.calmRejections;
+          } else {
+            if (in.fitness > population_[bestIndex_].fitness) bestIndex_ = loser;
+            population_[loser] = std::move(in);
+            if (population_[loser].fitness > f_.Current().fitness) {
+              sinceBest_ = 0;
+              f_.Improve(*population_[loser].v, c);
+            }
           }
         }
       }
       // A stop that cut the child's judgement short (it was neither kept nor
       // counted as failed) ends the slice at once.
-      const bool cut = JudgementInterrupt::Interrupted();
-      if (--sliceCountdown <= 0 || cut) {
-        const int s = Slice(c, sliceWatch, sliceCountdown, cut);
-        if (s < 0) return;
-        if (s > 0) roundEnds = true;
-      }
-      if (!roundEnds && f_.TrialLimitReached()) {
-        UpdateKept();
-        f_.WriteStats(c, true);
-        f_.LeaveImproving();
+      end = f_.ImprovingTrial(c, JudgementInterrupt::Interrupted(), atSliceEnd);
+      if (end == SearchFrame::SliceEnd::kLeave) return;
+      if (end == SearchFrame::SliceEnd::kRestart) break;
+      if (f_.TrialLimitReached()) {
+        atSliceEnd();
+        f_.Leave(c);
         return;
       }
-      if (!roundEnds && sinceBest_ >= stallLimit) {
-        // The population has stalled: sown anew. The round's best stays the
-        // shown variant until a new population beats it.
+      if (sinceBest_ >= stallLimit) {
+        // The population has stalled: sown anew, with the best another
+        // worker has found among the fresh formulas. The round's best stays
+        // the shown variant until a new population beats it.
         population_.clear();
+        TakeMigrant();
         sinceBest_ = 0;
-        if (!Fill(c, sliceWatch, sliceCountdown)) return;
-        bestIndex_ = BestOfPopulation();
-        if (population_[bestIndex_].fitness > f_.current.fitness) Improve(*population_[bestIndex_].v, c);
+        end = Fill(c);
+        ++sowings_;
+        if (end == SearchFrame::SliceEnd::kLeave) return;
+        if (end == SearchFrame::SliceEnd::kGoOn) {
+          bestIndex_ = BestOfPopulation();
+          if (population_[bestIndex_].fitness > f_.Current().fitness) f_.Improve(*population_[bestIndex_].v, c);
+        }
       }
     }
-    f_.StoreResult(f_.current);
+    f_.StoreResult();
     if (f_.StopRequested()) return;
   }
 }

@@ -80,19 +80,11 @@ std::unique_ptr<PendingVariant> Synthesis::TakePending() {
 }
 
 std::vector<std::unique_ptr<PendingVariant>> Synthesis::TakePendings() {
-  std::vector<std::unique_ptr<PendingVariant>> kept;
-  Locker lock(frame_.variantLock);
-  if (!lock.Ok()) {
+  try {
+    return frame_.KeptForStop();
+  } catch (const std::exception&) {
+    // The variant lock could not be taken.
     LogSysError(Tr("Can't lock Mutex"));
-    return kept;
+    return {};
   }
-  if (!frame_.working || frame_.current.fitness == 0) return kept;
-  const std::int64_t unfinished = std::min<std::int64_t>(frame_.progressClock.Time(), SearchFrame::kMaxSliceMs);
-  kept.push_back(std::make_unique<PendingVariant>(
-      frame_.current, frame_.elapsedMs + static_cast<std::uint32_t>(unfinished),
-      frame_.mutations.load(std::memory_order_relaxed)));
-  for (const Variant& v : frame_.alsoKeep)
-    if (v.fitness > 0) kept.push_back(std::make_unique<PendingVariant>(v, 0, 0));
-  for (auto& p : kept) frame_.ToDocument(*p);
-  return kept;
 }

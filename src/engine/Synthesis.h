@@ -67,6 +67,9 @@ class Synthesis {
   /// variants have been processed since construction (0: no limit). Lets a
   /// test run an exact number of trials; may be set from another thread.
   void SetTrialLimit(std::uint64_t n) { frame_.trialLimit.store(n, std::memory_order_relaxed); }
+  /// Shares best formulas with the run's other workers through `exchange`
+  /// (it outlives the worker's thread). Call before Entry.
+  void ShareBests(BestExchange* exchange) { frame_.exchange = exchange; }
 
  private:
   SearchFrame frame_;

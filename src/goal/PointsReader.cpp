@@ -8,6 +8,7 @@
 #include <climits>
 #include <istream>
 #include <locale>
+#include <numeric>
 #include <string_view>
 
 #include "common/Log.h"
@@ -765,12 +766,18 @@ std::vector<std::vector<std::string>> PointsReader::FirstRows(std::size_t count)
 void PointsReader::CountRepeatedX() {
   repeatedX_ = 0;
   if (points_.size() < 2) return;
-  std::vector<double> xs;
-  xs.reserve(points_.size());
-  for (const GoalPoint& p : points_) xs.push_back(p.x);
-  std::sort(xs.begin(), xs.end());
-  for (size_t i = 1; i < xs.size(); ++i)
-    if (xs[i] == xs[i - 1] && repeatedX_++ == 0) firstRepeatedX_ = xs[i];
+  // The points in order of x, those of one x in the file's order: each but
+  // the first of a run repeats an earlier point's x, wherever it is in the file.
+  std::vector<size_t> order(points_.size());
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return points_[a].x < points_[b].x; });
+  size_t first = points_.size();
+  for (size_t i = 1; i < order.size(); ++i) {
+    if (points_[order[i]].x != points_[order[i - 1]].x) continue;
+    ++repeatedX_;
+    first = std::min(first, order[i]);
+  }
+  if (repeatedX_ > 0) firstRepeatedX_ = points_[first].x;
 }
 
 std::string PointsReader::Description() const {

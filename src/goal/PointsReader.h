@@ -127,8 +127,9 @@ class PointsReader {
   /// 1 header line, 2 comment lines; 3 points". Translated.
   std::string Description() const;
 
-  /// A warning when points repeat the x of an earlier point (building the goal
-  /// keeps one point for each x), or an empty text. Translated.
+  /// A warning when points repeat the x of an earlier point anywhere in the
+  /// file (building the goal keeps one point for each x), naming the x of the
+  /// first such point in the file; an empty text when none does. Translated.
   std::string RepeatedXWarning() const;
   /// Number of points that repeat the x of an earlier point.
   std::size_t RepeatedXCount() const { return repeatedX_; }

@@ -392,6 +392,7 @@ class Project {
                     : end == TimedSearch::End::kStopped ? "interrupted"
                                                         : "seconds";
     result["seconds"] = run.Seconds();
+    result["processorSeconds"] = run.ProcessorSecondsUsed();
     result["evaluations"] = evaluations.judged;
     result["computedEvaluations"] = evaluations.computed;
     result["current"] = Dict(StatsRecord(doc.stats.currentStats));
@@ -686,8 +687,8 @@ PYBIND11_MODULE(_formulon, m) {
            py::arg("seed") = py::none(), py::arg("verbose") = 0,
            "Searches until `seconds` have passed, every worker has run `trials` trials, or a signal handler\n"
            "raises (Ctrl+C): the run is then stopped, its formulas kept, and the exception raised. Returns\n"
-           "{'end': 'seconds'|'trials'|'interrupted', 'seconds', 'evaluations', 'computedEvaluations',\n"
-           "'current', 'total'}, also kept as last_run.")
+           "{'end': 'seconds'|'trials'|'interrupted', 'seconds', 'processorSeconds', 'evaluations',\n"
+           "'computedEvaluations', 'current', 'total'}, also kept as last_run.")
       .def_property_readonly("last_run", &Project::LastRun, "What the last search returned, or None.")
       .def("formulas", &Project::Formulas,
            "The results, then the pending variants, as `formulon-cli search --json` writes them, each with\n"

@@ -71,7 +71,8 @@ Record StatsRecord(const PeriodStats& s) {
   return {{"processed", std::uint64_t{s.processed}},
           {"seconds", std::uint64_t{s.seconds}},
           {"improvements", std::uint64_t{s.improvements}},
-          {"rangecheckErrors", std::uint64_t{s.rangecheckErrors}}};
+          {"rangecheckErrors", std::uint64_t{s.rangecheckErrors}},
+          {"refusedBetweenPoints", std::uint64_t{s.calmRejections}}};
 }
 
 std::string SearchMethodName(std::uint8_t method) {

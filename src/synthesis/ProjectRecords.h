@@ -61,7 +61,9 @@ Record PendingRecord(PendingVariant& pending);
 /// ResultRecord or PendingRecord, and pending (true or false). Empty without
 /// a formula.
 Record FormulaRecord(const ProjectFormula& formula);
-/// processed, seconds, improvements, rangecheckErrors.
+/// processed, seconds, improvements, rangecheckErrors, refusedBetweenPoints
+/// (formulas the evolution refused for what they do between neighbouring
+/// goal points).
 Record StatsRecord(const PeriodStats& stats);
 /// Every parameter: restartByTime, restartValue, rangeCheck, threadCount,
 /// lowPriority, mutationCycles, roundingPlaces, cancelConstants,

@@ -12,7 +12,7 @@ PeriodStats& PeriodStats::operator+=(const PeriodStats& o) {
   seconds += o.seconds;
   improvements += o.improvements;
   rangecheckErrors += o.rangecheckErrors;
-  reserved1 += o.reserved1;
+  calmRejections += o.calmRejections;
   reserved2 += o.reserved2;
   reserved3 += o.reserved3;
   return *this;
@@ -20,7 +20,7 @@ PeriodStats& PeriodStats::operator+=(const PeriodStats& o) {
 
 bool PeriodStats::operator==(const PeriodStats& o) const {
   return processed == o.processed && seconds == o.seconds && improvements == o.improvements &&
-         rangecheckErrors == o.rangecheckErrors && reserved1 == o.reserved1 && reserved2 == o.reserved2 &&
+         rangecheckErrors == o.rangecheckErrors && calmRejections == o.calmRejections && reserved2 == o.reserved2 &&
          reserved3 == o.reserved3;
 }
 
@@ -29,7 +29,7 @@ bool PeriodStats::Write(std::ostream& out) const {
   bin::Put(out, seconds);
   bin::Put(out, improvements);
   bin::Put(out, rangecheckErrors);
-  bin::Put(out, reserved1);
+  bin::Put(out, calmRejections);
   bin::Put(out, reserved2);
   bin::Put(out, reserved3);
   return static_cast<bool>(out);
@@ -37,7 +37,7 @@ bool PeriodStats::Write(std::ostream& out) const {
 
 bool PeriodStats::Read(std::istream& in) {
   return bin::Get(in, processed) && bin::Get(in, seconds) && bin::Get(in, improvements) &&
-         bin::Get(in, rangecheckErrors) && bin::Get(in, reserved1) && bin::Get(in, reserved2) &&
+         bin::Get(in, rangecheckErrors) && bin::Get(in, calmRejections) && bin::Get(in, reserved2) &&
          bin::Get(in, reserved3);
 }
 
@@ -62,10 +62,12 @@ void StatData::AccumulateThread(int i) {
   currentStats.processed += t.processed;
   currentStats.improvements += t.improvements;
   currentStats.rangecheckErrors += t.rangecheckErrors;
+  currentStats.calmRejections += t.calmRejections;
   if (one.Ok()) {
     t.runProcessed += t.processed;
     t.runImprovements += t.improvements;
     t.runRangecheckErrors += t.rangecheckErrors;
+    t.runCalmRejections += t.calmRejections;
     t.Clear();
   }
 }
@@ -97,6 +99,7 @@ bool StatData::LiveCurrent(PeriodStats& out) {
     out.processed += t->processed;
     out.improvements += t->improvements;
     out.rangecheckErrors += t->rangecheckErrors;
+    out.calmRejections += t->calmRejections;
   }
   return true;
 }

@@ -14,7 +14,10 @@ struct PeriodStats {
   std::uint32_t seconds = 0;
   std::uint32_t improvements = 0;
   std::uint32_t rangecheckErrors = 0;
-  std::uint32_t reserved1 = 0;
+  /// Formulas the evolution refused for what they do between neighbouring
+  /// goal points (always 0 for the classic method, so its files are as
+  /// before; earlier versions kept this field in reserve and carry it over).
+  std::uint32_t calmRejections = 0;
   std::uint64_t reserved2 = 0;
   std::uint32_t reserved3 = 0;
 
@@ -32,19 +35,22 @@ struct ThreadStats {
   double fitness = 0.0;  ///< best fitness of the round
   std::uint32_t improvements = 0;
   std::uint32_t rangecheckErrors = 0;
+  std::uint32_t calmRejections = 0;
   // The finished rounds of this run (Clear keeps them): a round restarts the
   // counts above with every stored result.
   std::uint64_t runProcessed = 0;
   std::uint32_t runImprovements = 0;
   std::uint32_t runRangecheckErrors = 0;
+  std::uint32_t runCalmRejections = 0;
   Mutex lock;
 
   ThreadStats() = default;
   /// Copies the counters; the copy has a lock of its own.
   ThreadStats(const ThreadStats& o)
       : processed(o.processed), seconds(o.seconds), fitness(o.fitness), improvements(o.improvements),
-        rangecheckErrors(o.rangecheckErrors), runProcessed(o.runProcessed), runImprovements(o.runImprovements),
-        runRangecheckErrors(o.runRangecheckErrors) {}
+        rangecheckErrors(o.rangecheckErrors), calmRejections(o.calmRejections), runProcessed(o.runProcessed),
+        runImprovements(o.runImprovements), runRangecheckErrors(o.runRangecheckErrors),
+        runCalmRejections(o.runCalmRejections) {}
   /// The round's counters to zero.
   void Clear() {
     processed = 0;
@@ -52,6 +58,7 @@ struct ThreadStats {
     fitness = 0.0;
     improvements = 0;
     rangecheckErrors = 0;
+    calmRejections = 0;
   }
 };
 

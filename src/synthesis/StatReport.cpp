@@ -60,21 +60,23 @@ bool CollectReport(Document& doc, const std::vector<std::unique_ptr<Synthesis>>*
       LogSysError(Tr("Can't lock Mutex"));
       return false;
     }
-    out.total.processed += record.processed;
-    out.total.improvements += record.improvements;
-    out.total.rangecheckErrors += record.rangecheckErrors;
-    out.current.processed += record.processed;
-    out.current.improvements += record.improvements;
-    out.current.rangecheckErrors += record.rangecheckErrors;
+    for (PeriodStats* p : {&out.total, &out.current}) {
+      p->processed += record.processed;
+      p->improvements += record.improvements;
+      p->rangecheckErrors += record.rangecheckErrors;
+      p->calmRejections += record.calmRejections;
+    }
     ThreadFigures t;
     t.processed = record.processed;
     t.seconds = record.seconds;
     t.improvements = record.improvements;
     t.rangecheckErrors = record.rangecheckErrors;
+    t.calmRejections = record.calmRejections;
     t.runProcessed = record.runProcessed + record.processed;
     t.runSeconds = out.current.seconds;
     t.runImprovements = record.runImprovements + record.improvements;
     t.runRangecheckErrors = record.runRangecheckErrors + record.rangecheckErrors;
+    t.runCalmRejections = record.runCalmRejections + record.calmRejections;
     Synthesis* w = workers && static_cast<size_t>(i) < workers->size() ? (*workers)[static_cast<size_t>(i)].get()
                                                                         : nullptr;
     t.fitness = w ? w->CurrentFitness() : -1.0;
@@ -99,7 +101,12 @@ void TableStart(std::string& html, const std::string& title) {
   html += "<tr><td colspan=\"2\" align=\"center\" bgcolor=\"#E5E5E5\"><b><i>" + title + "</i></b></td></tr>\n";
 }
 
-void PeriodTable(std::string& html, const PeriodStats& p, const std::string& title, double best, double average) {
+// The evolution's check between neighbouring goal points; the classic
+// method has none, and its report stays as it was.
+bool ShowsCalm(const ReportFigures& f) { return f.searchMethod != SynthesisParams::kSearchClassic; }
+
+void PeriodTable(std::string& html, const PeriodStats& p, const std::string& title, double best, double average,
+                 bool calm) {
   TableStart(html, title);
   Row(html, Tr("Processed count:"), ReportNumber(static_cast<double>(p.processed)));
   Row(html, Tr("Processed time:"), TimeText(p.seconds));
@@ -108,6 +115,7 @@ void PeriodTable(std::string& html, const PeriodStats& p, const std::string& tit
   Row(html, Tr("Average fitness:"), ReportNumber(average * 100) + "%");
   Row(html, Tr("Improvements count:"), ReportNumber(p.improvements));
   Row(html, Tr("Rangecheck errors:"), ReportNumber(p.rangecheckErrors));
+  if (calm) Row(html, Tr("Refused between points:"), ReportNumber(p.calmRejections));
   html += "</table>\n";
 }
 
@@ -117,7 +125,7 @@ void Row3(std::string& html, const std::string& label, const std::string& round,
           round + "</td>\n<td align=\"right\" bgcolor=\"#F3F3F3\">" + run + "</td></tr>\n";
 }
 
-void ThreadTable(std::string& html, const ThreadFigures& t, int number) {
+void ThreadTable(std::string& html, const ThreadFigures& t, int number, bool calm) {
   html += "<table width=\"275\" border=\"0\" cellspacing=\"1\">\n";
   html += "<tr><td colspan=\"3\" align=\"center\" bgcolor=\"#E5E5E5\"><b><i>" + Format(Tr("Thread %d").c_str(), number) +
           "</i></b></td></tr>\n";
@@ -135,6 +143,8 @@ void ThreadTable(std::string& html, const ThreadFigures& t, int number) {
     Row3(html, Tr("Fitness:"), ReportNumber(t.fitness * 100) + "%", "");
     Row3(html, Tr("Improvements count:"), ReportNumber(t.improvements), ReportNumber(t.runImprovements));
     Row3(html, Tr("Rangecheck errors:"), ReportNumber(t.rangecheckErrors), ReportNumber(t.runRangecheckErrors));
+    if (calm)
+      Row3(html, Tr("Refused between points:"), ReportNumber(t.calmRejections), ReportNumber(t.runCalmRejections));
   }
   html += "</table>\n";
 }
@@ -156,9 +166,9 @@ std::string ReportHtml(const ReportFigures& f, const std::string& charset) {
           "\">\n</head>\n";
   html += "<body bgcolor=\"#FFFFFF\" text=\"#000000\">\n<div align=\"center\">\n<font size=\"+0\">\n";
   html += "<table border=\"0\" cellspacing=\"0\">\n<tr>\n<td align=\"center\">\n";
-  PeriodTable(html, f.total, Tr("Total"), f.totalBest, f.totalAverage);
+  PeriodTable(html, f.total, Tr("Total"), f.totalBest, f.totalAverage, ShowsCalm(f));
   html += "</td>\n<td align=\"center\">\n";
-  PeriodTable(html, f.current, Tr("Current period"), f.currentBest, f.currentAverage);
+  PeriodTable(html, f.current, Tr("Current period"), f.currentBest, f.currentAverage, ShowsCalm(f));
   html += "</td>\n</tr>\n";
   html += "<tr><td colspan=\"2\" align=\"center\">" + MethodLine(f) + "</td></tr>\n";
   const size_t n = f.threads.size();
@@ -166,12 +176,12 @@ std::string ReportHtml(const ReportFigures& f, const std::string& charset) {
     html += "<tr>\n";
     if (i + 1 < n) {
       html += "<td align=\"center\">\n";
-      ThreadTable(html, f.threads[i], static_cast<int>(i) + 1);
+      ThreadTable(html, f.threads[i], static_cast<int>(i) + 1, ShowsCalm(f));
       html += "</td>\n<td align=\"center\">\n";
-      ThreadTable(html, f.threads[i + 1], static_cast<int>(i) + 2);
+      ThreadTable(html, f.threads[i + 1], static_cast<int>(i) + 2, ShowsCalm(f));
     } else {
       html += "<td colspan=\"2\" align=\"center\">\n";
-      ThreadTable(html, f.threads[i], static_cast<int>(i) + 1);
+      ThreadTable(html, f.threads[i], static_cast<int>(i) + 1, ShowsCalm(f));
     }
     html += "</td>\n</tr>\n";
   }

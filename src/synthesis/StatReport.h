@@ -26,11 +26,13 @@ struct ThreadFigures {
   std::uint32_t seconds = 0;
   std::uint32_t improvements = 0;
   std::uint32_t rangecheckErrors = 0;
+  std::uint32_t calmRejections = 0;
   double fitness = 0.0;  ///< the worker's current fitness; -1 when it ended by an error
   std::uint64_t runProcessed = 0;
   std::uint32_t runSeconds = 0;
   std::uint32_t runImprovements = 0;
   std::uint32_t runRangecheckErrors = 0;
+  std::uint32_t runCalmRejections = 0;
 };
 
 /// Everything the report shows.

@@ -88,11 +88,13 @@ bool SynthesisController::Start() {
   // The variables' ranges follow the goal for the workers' copies.
   SetVariableRanges(*goal, doc_.variables);
   bool started = false;
+  exchange_ = std::make_unique<BestExchange>(count);
   for (int i = 0; i < count; ++i) {
     // At most eight workers: one random stream each.
     if (i >= ThRTable::kCommonStream) break;
     workers_[static_cast<size_t>(i)] = std::make_unique<Synthesis>(i, doc_.params, *goal, doc_.results,
                                                                    doc_.variables, doc_.stats, doc_.pendings);
+    workers_[static_cast<size_t>(i)]->ShareBests(exchange_.get());
     if (trialLimit != 0) workers_[static_cast<size_t>(i)]->SetTrialLimit(trialLimit);
     if (!CreateThread(i)) {
       LogSysError(Tr("Can't create thread"));

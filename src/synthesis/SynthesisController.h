@@ -15,6 +15,7 @@
 #include "common/Stopwatch.h"
 #include "document/Document.h"
 #include "document/ProjectFile.h"
+#include "engine/BestExchange.h"
 #include "engine/Synthesis.h"
 #include "synthesis/PeriodClock.h"
 
@@ -102,6 +103,8 @@ class SynthesisController {
   void DeleteWorker(int i);
 
   Document& doc_;
+  /// The run's workers share their best formulas here; it outlives them.
+  std::unique_ptr<BestExchange> exchange_;
   std::vector<std::unique_ptr<Synthesis>> workers_;
   std::vector<std::unique_ptr<Thread>> threads_;
   bool running_ = false;

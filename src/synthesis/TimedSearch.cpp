@@ -1,5 +1,7 @@
 #include "synthesis/TimedSearch.h"
 
+#include <time.h>
+
 #include <random>
 
 #include "engine/ThRTable.h"
@@ -12,14 +14,23 @@ SearchEvaluations EvaluationsNow() {
 
 }  // namespace
 
+double ProcessorSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 std::string ProgressLine(const SearchProgress& p) {
-  const double seconds = p.seconds;
-  const double speed = seconds > 0 ? static_cast<double>(p.stats.processed) / seconds : 0.0;
-  const double judged = seconds > 0 ? static_cast<double>(p.evaluations.judged) / seconds : 0.0;
-  const double computed = seconds > 0 ? static_cast<double>(p.evaluations.computed) / seconds : 0.0;
-  return Format("%6.1f s  %llu processed  %.0f/s  %.3g evals/s (%.3g computed)  %u improvements  best %.6f%%  %s",
-                seconds, static_cast<unsigned long long>(p.stats.processed), speed, judged, computed,
-                p.stats.improvements, p.bestFitness * 100, p.bestText.c_str());
+  const double cpu = p.processorSeconds;
+  const double speed = cpu > 0 ? static_cast<double>(p.stats.processed) / cpu : 0.0;
+  const double judged = cpu > 0 ? static_cast<double>(p.evaluations.judged) / cpu : 0.0;
+  const double computed = cpu > 0 ? static_cast<double>(p.evaluations.computed) / cpu : 0.0;
+  const double share = p.seconds > 0 ? 100 * cpu / p.seconds : 0.0;
+  return Format(
+      "%6.1f s  %llu processed  %.0f/cpu s  %.3g evals/cpu s (%.3g computed)  cpu %.0f%%  %u improvements  "
+      "best %.6f%%  %s",
+      p.seconds, static_cast<unsigned long long>(p.stats.processed), speed, judged, computed, share,
+      p.stats.improvements, p.bestFitness * 100, p.bestText.c_str());
 }
 
 TimedSearch::TimedSearch(Document& doc) : doc_(doc), controller_(doc) {}
@@ -41,6 +52,7 @@ bool TimedSearch::Start(std::optional<std::uint32_t> seed, std::uint64_t trialLi
   if (!controller_.Start()) return false;
   started_ = std::chrono::steady_clock::now();
   before_ = EvaluationsNow();
+  processorBefore_ = ProcessorSeconds();
   return true;
 }
 
@@ -70,9 +82,12 @@ SearchEvaluations TimedSearch::Evaluations() const {
   return {now.judged - before_.judged, now.computed - before_.computed};
 }
 
+double TimedSearch::ProcessorSecondsUsed() const { return ProcessorSeconds() - processorBefore_; }
+
 SearchProgress TimedSearch::Progress(double seconds) {
   SearchProgress p;
   p.seconds = seconds;
+  p.processorSeconds = ProcessorSecondsUsed();
   {
     Locker stats(doc_.stats.lock);
     if (stats.Ok()) doc_.stats.LiveCurrent(p.stats);

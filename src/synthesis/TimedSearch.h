@@ -23,17 +23,25 @@ struct SearchEvaluations {
 /// What a progress line shows.
 struct SearchProgress {
   double seconds = 0;             ///< since the run started
+  double processorSeconds = 0;    ///< processor time of the process since the run started
   PeriodStats stats;              ///< the current period, the workers' rounds included
   SearchEvaluations evaluations;  ///< of this run
   double bestFitness = 0;         ///< of the stored results and the workers' current variants
   std::string bestText;
 };
 
-/// "  12.3 s  4567 processed  371/s  1.2e+07 evals/s (3.4e+06 computed)  12
-/// improvements  best 99.123456%  FORMULA": the time, processed variants,
-/// their speed, the evaluations per second judged and computed, the
-/// improvements, the best fitness and formula.
+/// "  12.3 s  4567 processed  186/cpu s  6e+06 evals/cpu s (1.7e+06
+/// computed)  cpu 200%  12 improvements  best 99.123456%  FORMULA": the
+/// time, processed variants, the rates per second of processor time
+/// (variants, evaluations judged and computed: on a machine whose cores
+/// other programs share, a rate per wall second falls with the share the
+/// workers get), that share (processor seconds per wall second, 100% a
+/// core), the improvements, the best fitness and formula.
 std::string ProgressLine(const SearchProgress& progress);
+
+/// Processor time of the process since it started, in seconds: the workers'
+/// (the thread that runs the search mostly waits).
+double ProcessorSeconds();
 
 class TimedSearch {
  public:
@@ -75,6 +83,8 @@ class TimedSearch {
   double Seconds() const;
   /// Node evaluations since Start.
   SearchEvaluations Evaluations() const;
+  /// Processor seconds of the process since Start.
+  double ProcessorSecondsUsed() const;
   /// The figures of the progress line, `seconds` into the run.
   SearchProgress Progress(double seconds);
 
@@ -85,4 +95,5 @@ class TimedSearch {
   SynthesisController controller_;
   std::chrono::steady_clock::time_point started_;
   SearchEvaluations before_;
+  double processorBefore_ = 0;
 };

@@ -14,51 +14,13 @@
 #include "engine/Synthesis.h"
 #include "expr/Compiler.h"
 #include "support/CaptureReporter.h"
+#include "support/SearchFixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A document with a built goal and one worker record, and a worker on stream 0.
-struct Fixture {
-  Document doc;
-  const GoalData* goal = nullptr;
-  explicit Fixture(const char* expression = "x^2", double minX = -1, double maxX = 1, int points = 10,
-                   int apcf = 0) {
-    ThRTable::RestartAll();
-    doc.goal.settings = GoalSettings::Expression(expression, minX, maxX, points, apcf);
-    doc.goal.InputChanged();
-    goal = doc.goal.GetGoal(true);
-    doc.variables[0].min = minX;
-    doc.variables[0].max = maxX;
-    doc.stats.StartPeriod(1);
-  }
-  void AddPending(const char* text) {
-    Compiler c;
-    auto p = std::make_unique<PendingVariant>();
-    p->Setup(goal, &doc.variables, -1, 0, 0.01, c.Compile(text, doc.variables).get(), true);
-    p->elapsedMs = 100;
-    p->mutations = 7;
-    doc.pendings.Append(std::move(p));
-  }
-};
-
-// Runs the worker on a thread of its own until the store holds `count`
-// results (at most 10 s: the restart limit is looked at in time slices), then
-// stops it.
-void RunUntilResults(Synthesis& w, Document& doc, std::size_t count) {
-  std::thread t([&] { w.Entry(); });
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    {
-      Locker lock(doc.results.lock);
-      if (doc.results.Count() >= count || std::chrono::steady_clock::now() > end) break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  w.RequestStop();
-  t.join();
-}
+using Fixture = SearchFixture;
 
 }  // namespace
 
@@ -66,7 +28,7 @@ TEST(Synthesis, SkipsPendingsThatFailOrScoreZero) {
   Fixture f;
   f.AddPending("1/x");          // fails the rangecheck over [-1, 1]
   f.AddPending("ln(x)*0");      // passes the rangecheck, but is NaN at every goal point
-  f.AddPending("x*x");          // taken; nothing beats it, so it keeps its time
+  f.AddPending("x*x").elapsedMs = 10000;  // taken; nothing beats it, so it keeps its time
   Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
   CaptureReporter log;
   std::thread t([&] { w.Entry(); });
@@ -88,7 +50,7 @@ TEST(Synthesis, SkipsPendingsThatFailOrScoreZero) {
   EXPECT_GE(pending->GetFitness(), 0.99);
   EXPECT_EQ(pending->variables, &f.doc.variables);
   EXPECT_EQ(pending->randUniform, ThRTable::UniformFunction(ThRTable::kCommonStream));
-  EXPECT_GE(pending->elapsedMs, 100u);  // resumed with its own time
+  EXPECT_GE(pending->elapsedMs, 10000u);  // resumed with its own time
   EXPECT_GE(f.doc.stats.currentStats.rangecheckErrors, 1u);
   EXPECT_EQ(f.doc.stats.currentStats.processed, w.ProcessedTotal());
 }
@@ -142,6 +104,7 @@ TEST(Synthesis, AnEqualTrialIsNotAnImprovement) {
   EXPECT_GT(improvements, 0);
   EXPECT_EQ(notHigher, 0);
   EXPECT_EQ(f.doc.stats.currentStats.improvements, static_cast<std::uint32_t>(improvements));
+  EXPECT_EQ(f.doc.stats.currentStats.calmRejections, 0u);  // the classic method has no such check
 }
 
 // Rangecheck failures in the fresh phase use up the slice countdown without
@@ -622,6 +585,9 @@ TEST(EvolutionSearch, FindsASparselySampledSine) {
   const EvolutionRun run = RunEvolution(f, 3, 30000);
   ASSERT_FALSE(run.kept.empty());
   EXPECT_EQ(run.text, "sin(x)");
+  // Faster waves through the same points were bred and refused, and counted.
+  EXPECT_GT(f.doc.stats.currentStats.calmRejections, 0u);
+  EXPECT_LT(f.doc.stats.currentStats.calmRejections, f.doc.stats.currentStats.processed);
 }
 
 // The first population's best rises above nothing: an improvement, reported

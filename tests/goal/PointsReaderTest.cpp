@@ -174,6 +174,59 @@ TEST(PointsReader, WarnsOfRepeatedX) {
   EXPECT_EQ(reader.RepeatedXWarning(), "");
 }
 
+// Points that repeat the x of an earlier point are found wherever they are in
+// the file, not only next to it; the warning names the x of the first of them
+// in the file's order.
+TEST(PointsReader, FindsRepeatedXAnywhereInTheFile) {
+  const struct {
+    const char* text;
+    std::size_t repeated;
+    const char* first;
+  } cases[] = {
+      {"1 1\n2 2\n1 3\n", 1, "1"},
+      {"5 1\n4 1\n3 1\n2 1\n1 1\n5 2\n", 1, "5"},
+      {"3 1\n1 2\n3 4\n1 5\n", 2, "3"},
+      {"1 0\n2 0\n1 1\n2 1\n", 2, "1"},
+      {"2 1\n1 1\n2 2\n3 3\n1 4\n2 5\n", 3, "2"},
+      {"x,y\n0.5,1\n1.5,2\n2.5,3\n0.5,4\n", 1, "0.5"},
+      {"4 1\n3 2\n2 3\n1 4\n", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    PointsReader reader(kC);
+    ASSERT_TRUE(reader.Read(c.text, "m.txt")) << c.text;
+    EXPECT_EQ(reader.RepeatedXCount(), c.repeated) << c.text;
+    if (c.first) {
+      EXPECT_EQ(reader.RepeatedXWarning(), "m.txt: " + std::to_string(c.repeated) +
+                                               " point(s) repeat the x of another point (the first such x is " +
+                                               c.first + "); the goal keeps one point for each x")
+          << c.text;
+    } else {
+      EXPECT_EQ(reader.RepeatedXWarning(), "") << c.text;
+    }
+  }
+}
+
+// A separator that ends a line adds no column: "1;2;" holds two values. Lines
+// with and without one are rows of the same two columns, and a header of two
+// names names them.
+TEST(PointsReader, ASeparatorAtTheEndOfALineAddsNoColumn) {
+  const Case cases[] = {
+      {"on some lines", kC, "1;2;\n3;4\n5;6;\n", {{1, 2}, {3, 4}, {5, 6}}, nullptr, "separated by ';'"},
+      {"commas", kC, "1,2,\n3,4\n", {{1, 2}, {3, 4}}, nullptr, "separated by ','"},
+      {"after the header too", kC, "x;y;\n1;2\n3;4;\n", {{1, 2}, {3, 4}}, nullptr, "header on line 1; points"},
+      {"columns chosen by name", kC, "x;y\n1;2;\n3;4;\n", {{2, 1}, {4, 3}}, nullptr,
+       "x from column 2 (y) and y from column 1 (x) of 2", "y,x"},
+      {"a third column chosen", kC, "1;2;\n", {}, "data.txt: there is no column 3: the file has 2 columns", nullptr,
+       "1,3"},
+  };
+  for (const Case& c : cases) Check(c);
+  PointsReader reader(kC);
+  ASSERT_TRUE(reader.Read("a;b;\n1;2;\n3;4;\n", "data.txt"));
+  EXPECT_EQ(reader.ColumnCount(), 2);
+  EXPECT_EQ(reader.ColumnNames(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(reader.FirstRows(5), (std::vector<std::vector<std::string>>{{"1", "2"}, {"3", "4"}}));
+}
+
 TEST(PointsReader, TakesTheRegionalFormatFromTheGlobalLocale) {
   LocaleScope de("de_DE.UTF-8");
   REQUIRE_LOCALE(de);

@@ -308,7 +308,7 @@ def test_verbose_prints_progress_every_second(capfd):
     FormulonRegressor(seconds=2.2, n_jobs=1, verbose=1).fit(X, y)
     lines = [line for line in capfd.readouterr().err.splitlines() if "processed" in line]
     assert len(lines) == 2, lines
-    assert "evals/s" in lines[0] and "best" in lines[0]
+    assert "evals/cpu s" in lines[0] and "cpu " in lines[0] and "best" in lines[0]
 
 
 SIGINT_SCRIPT = """

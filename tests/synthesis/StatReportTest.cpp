@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <sstream>
 
 #include "synthesis/PeriodClock.h"
 #include "synthesis/StatReport.h"
@@ -157,6 +158,38 @@ TEST(StatReport, AWorkerShowsItsRunBesideItsRound) {
   // A new run starts its workers' counts anew.
   doc.stats.StartPeriod(1);
   EXPECT_EQ(doc.stats.Thread(0).runProcessed, 0u);
+}
+
+// The evolution's refusals between goal points are counted per round, run
+// and period, and shown for the evolution only: a classic report is as before.
+TEST(StatReport, RefusalsBetweenPointsAreShownForTheEvolution) {
+  Document doc;
+  doc.stats.StartPeriod(1);
+  ThreadStats& t = doc.stats.Thread(0);
+  t.calmRejections = 7000;
+  doc.stats.AccumulateThread(0);
+  t.calmRejections = 300;
+  ReportFigures f;
+  for (const auto method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution}) {
+    doc.params.searchMethod = method;
+    ASSERT_TRUE(CollectReport(doc, nullptr, f));
+    EXPECT_EQ(f.current.calmRejections, 7300u);
+    EXPECT_EQ(f.threads[0].calmRejections, 300u);
+    EXPECT_EQ(f.threads[0].runCalmRejections, 7300u);
+    f.threads[0].fitness = 0.5;
+    const std::string html = ReportHtml(f, "UTF-8");
+    const bool shown = method == SynthesisParams::kSearchEvolution;
+    EXPECT_EQ(html.find("Refused between points:") != std::string::npos, shown);
+    EXPECT_EQ(html.find(">7.3K<") != std::string::npos, shown);
+  }
+  // Kept in the project file's period counters.
+  std::stringstream file;
+  PeriodStats live;
+  ASSERT_TRUE(doc.stats.LiveCurrent(live));
+  ASSERT_TRUE(live.Write(file));
+  PeriodStats read;
+  ASSERT_TRUE(read.Read(file));
+  EXPECT_EQ(read.calmRejections, 7300u);
 }
 
 TEST(PeriodClock, AJumpCountsTwoSecondsOnly) {

@@ -237,16 +237,20 @@ TEST(SynthesisController, OnlyRunningTimeCountsTowardAutosave) {
   EXPECT_EQ(waited(), 0) << "after a save between runs";
 }
 
-// Starts and stops runs at random moments, saving in the middle, and checks
-// that nothing is lost or duplicated.
+// Starts and stops runs of both methods at random moments, saving in the
+// middle, and checks that nothing is lost or duplicated. The evolution's
+// small populations stall and take each other's best formulas meanwhile.
 TEST(SynthesisController, StressStartStopAndSave) {
   ThRTable::RestartAll();
   std::mt19937 rng(2026);
   CaptureReporter quiet;
   Processors eight(8);
+  for (const auto method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution})
   for (int workers : {2, 4, 8}) {
     Document doc;
     ExpressionGoal(doc, "x^2-x", -1, 1, 20);
+    doc.params.searchMethod = method;
+    doc.params.populationSize = SynthesisParams::kMinPopulation;
     doc.params.threadCount = workers;
     doc.params.restartByTime = 0;
     doc.params.restartValue = 300;  // store results often
@@ -257,7 +261,7 @@ TEST(SynthesisController, StressStartStopAndSave) {
     std::uint64_t processedBefore = 0;
     for (int run = 0; run < 4; ++run) {
       ASSERT_TRUE(c.Start());
-      std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 150));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 300));
       c.Tick();
       if (rng() % 2) {
         // Save in the middle of the run and read the file back.
@@ -288,7 +292,7 @@ TEST(SynthesisController, StressStartStopAndSave) {
       std::uint64_t processed = 0;
       for (const auto& w : c.Workers()) {
         if (!w) continue;
-        if (w->TakePending()) ++snapshots;
+        snapshots += w->TakePendings().size();
         processed += w->ProcessedTotal();
       }
       std::size_t untaken;

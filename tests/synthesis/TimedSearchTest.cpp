@@ -167,7 +167,7 @@ TEST(ProjectRecords, RecordsOfResultsPendingsStatsAndParams) {
   EXPECT_EQ(std::get<bool>(*Find(withFlag, "pending")), false);
   EXPECT_TRUE(FormulaRecord(ProjectFormula()).empty());
   EXPECT_EQ(std::get<std::string>(*Find(ParamsRecord(doc.params), "searchMethod")), "evolution");
-  EXPECT_EQ(StatsRecord(PeriodStats()).size(), 4u);
+  EXPECT_EQ(StatsRecord(PeriodStats()).size(), 5u);  // refusedBetweenPoints the fifth
   EXPECT_EQ(FormulaFront(ListFormulas(doc)), std::vector<std::size_t>{0});
   std::string error;
   const std::string python = ExportFormula(best, FormulaForm::kPython, doc.variables.Names(), &error);
