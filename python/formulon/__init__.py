@@ -12,7 +12,7 @@ formulas that fit the data best. This package drives it:
       from formulon import FormulonRegressor
       data = pd.read_csv("rows.csv")
       model = FormulonRegressor(seconds=10).fit(data[["a", "b"]], data["y"])
-      print(model.expression_, model.score(data[["a", "b"]], data["y"]))
+      print(model.formula_, model.score(data[["a", "b"]], data["y"]))
 
 - :class:`Project`, the project itself (goal, parameters, results, pending
   variants, statistics) as a ``.flx`` file holds it, which the window

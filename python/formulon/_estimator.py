@@ -6,12 +6,11 @@ import warnings
 
 import numpy as np
 
-from ._formulon import MAX_VARIABLES, FormulonWarning, Project, processor_limit
+from ._formulon import MAX_THREADS, MAX_VARIABLES, FormulonWarning, Project, clean_names, processor_limit
 
 try:
     from sklearn.base import BaseEstimator, RegressorMixin
     from sklearn.exceptions import NotFittedError  # noqa: F401  (formulon.NotFittedError)
-    from sklearn.utils import check_random_state
     from sklearn.utils.validation import check_is_fitted
 
     try:  # scikit-learn 1.6 and later
@@ -19,24 +18,18 @@ try:
     except ImportError:  # Debian 12's 1.2: the estimator's own method
         _sklearn_validate_data = None
     HAVE_SKLEARN = True
-except ImportError:  # pragma: no cover - exercised by test_without_sklearn
+except ImportError:  # without scikit-learn: stand-ins of its base classes and checks
     HAVE_SKLEARN = False
     _sklearn_validate_data = None
-    from ._fallback import (  # noqa: F401
-        BaseEstimator,
-        NotFittedError,
-        RegressorMixin,
-        check_is_fitted,
-        check_random_state,
-    )
+    from ._fallback import BaseEstimator, NotFittedError, RegressorMixin, check_is_fitted  # noqa: F401
     from ._fallback import validate as _fallback_validate
 
 # The checks of scikit-learn's check_estimator that fit twice and expect the
 # same predictions. A search limited by time is not repeatable (how far it
 # gets depends on the machine's load), so they are expected to fail unless
-# the estimator is repeatable (see FormulonRegressor._repeatable).
+# the estimator is repeatable (FormulonRegressor._repeatable).
 _REPEATABILITY_CHECKS = {
-    "check_fit_idempotent": "two fits with the same random_state give the same predictions",
+    "check_fit_idempotent": "two fits on the same data give the same predictions",
     "check_pipeline_consistency": "the estimator and a pipeline of it give the same score",
     "check_regressor_data_not_an_array": "fits on an array and on a list give the same predictions",
     "check_supervised_y_2d": "fits with y of shape (n,) and (n, 1) give the same predictions",
@@ -44,7 +37,7 @@ _REPEATABILITY_CHECKS = {
 }
 _NOT_REPEATABLE = (
     "a search limited by time is not repeatable: it ends where the time ends; "
-    "seconds=None, max_trials=N and n_jobs=1 make it so"
+    "seconds=None, max_trials=N, threads=1 and a seed make it so"
 )
 
 
@@ -59,9 +52,10 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
 
     The variables are named after the columns of a DataFrame (made into
     variable names as the command line makes a file's header into them:
-    ``clean_names``), otherwise x1 ... xn. One column is a goal of points
-    (x, y) named x, whose repeated x keep their first point (a warning says
-    how many were dropped). At most ``MAX_VARIABLES`` (16) columns.
+    ``formulon.clean_names``), otherwise x1 ... xn. One column is a goal of
+    points (x, y) named x, whose repeated x keep their first row (a
+    FormulonWarning says how many were dropped). At most ``MAX_VARIABLES``
+    (16) columns.
 
     Parameters
     ----------
@@ -71,14 +65,14 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     max_trials : int or None, default=None
         Trials (processed variants) each worker thread runs at most; the fit
         ends when every worker has run them. With ``seconds=None``,
-        ``n_jobs=1`` and an int ``random_state`` a fit is repeatable: the same
-        data give the same formulas.
-    n_jobs : int or None, default=None
-        Worker threads: 1 to 8; None or -1 for one per processor (at most 8).
-    random_state : int, RandomState or None, default=None
-        Seeds the core's random table: an int from 0 to 2**32 - 1 as
-        ``formulon-cli search --seed`` does, otherwise a seed drawn from
-        NumPy's random state.
+        ``threads=1`` and a ``seed`` a fit is repeatable: the same data give
+        the same formulas.
+    threads : int or None, default=None
+        Worker threads, 1 to 8; None for one per processor (at most 8).
+    seed : int or None, default=None
+        Seeds the core's random table (0 to 2**32 - 1) as ``formulon-cli
+        search --seed`` does; None draws a seed of the system's, so that
+        every fit differs.
     method : {"evolution", "classic"}, default="evolution"
         The evolution with constant fitting (the command line's choice for a
         new goal) or the classic hill climber.
@@ -114,32 +108,32 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     verbose : int, default=0
         1 or more prints the command line's progress line on stderr every
         second (time, processed variants and evaluations per second of
-        processor time, the workers' share of a core, improvements, best
+        processor time, the workers' share of a core, improvements, the best
         fitness and formula), and the core's status messages.
 
     Attributes
     ----------
-    expression_ : str
+    formula_ : str
         The best formula, as the program writes it.
     fitness_ : float
         Its fitness (0 to 1; what the search maximises).
-    formulas_ : list of dict
+    results_ : list of dict
         Every formula found, best first: the stored results
-        (``id, currentPeriod, text, fitness, allScore, size, pending=False``)
-        and the pending variants that the search was still improving
-        (``text, fitness, allScore, elapsedMs, mutations, size,
-        pending=True``), as ``formulon-cli search --json`` lists them.
+        (``id, currentPeriod, text, fitness, allScore, size``) and the
+        pending variants the search was still improving (``text, fitness,
+        allScore, elapsedMs, mutations, size``), as ``formulon-cli search
+        --json`` prints them, each with ``pending`` as its ``best`` has it.
     front_ : list of dict
-        The accuracy-size front (``formulon-cli front``): for each size the
-        formula of the highest all-point score among those of that size or
-        smaller, smallest first.
+        The Pareto front of size against accuracy (``formulon-cli front``):
+        for each size the formula of the highest all-point score among those
+        of that size or smaller, smallest first.
     stats_ : dict
-        The fit's run: ``end`` ("seconds", "trials" or "interrupted"),
+        The last search: ``end`` ("seconds", "trials" or "interrupted"),
         ``seconds``, ``processorSeconds``, ``evaluations`` and
-        ``computedEvaluations`` (node values judged and computed), ``current``
-        and ``total`` (processed variants, seconds, improvements, rangecheck
-        errors, formulas refused between points), as ``formulon-cli search
-        --json`` gives them.
+        ``computedEvaluations`` (node values judged and computed),
+        ``current`` and ``total`` (processed variants, seconds,
+        improvements, rangecheck errors, formulas refused between points),
+        as ``formulon-cli search --json`` gives them.
     variable_names_ : list of str
         The formula's variables, one per column of X.
     project_ : formulon.Project
@@ -156,9 +150,10 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     command stops it: the formulas the workers were improving are kept as
     pending variants. The estimator is then fitted with what was found
     (``stats_["end"] == "interrupted"``), and KeyboardInterrupt is raised, so
-    that a script or a loop of fits ends as Ctrl+C ends them; catch it to go
-    on with the model. The search releases the GIL; one search runs at a
-    time in a process, a second fit from another thread waits for it.
+    that a script, a notebook cell or a loop of fits ends as Ctrl+C ends
+    them; catch it to go on with the model. The search releases the GIL;
+    one search runs at a time in a process, a second fit from another thread
+    waits for it.
 
     Each formula is judged over every row, and the evolution judges a
     population of ``population`` formulas per worker before it keeps one: a
@@ -172,8 +167,8 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         seconds=10.0,
         *,
         max_trials=None,
-        n_jobs=None,
-        random_state=None,
+        threads=None,
+        seed=None,
         method="evolution",
         population=200,
         max_elements=40,
@@ -190,8 +185,8 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     ):
         self.seconds = seconds
         self.max_trials = max_trials
-        self.n_jobs = n_jobs
-        self.random_state = random_state
+        self.threads = threads
+        self.seed = seed
         self.method = method
         self.population = population
         self.max_elements = max_elements
@@ -210,7 +205,7 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
 
     def _repeatable(self):
         """Whether two fits on the same data give the same formulas."""
-        return self.seconds is None and self.max_trials is not None and self.n_jobs == 1
+        return self.seconds is None and self.max_trials is not None and self.threads == 1 and self.seed is not None
 
     def _more_tags(self):
         tags = {"requires_y": True}
@@ -232,11 +227,11 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             return _sklearn_validate_data(self, *data, **kwargs)
         if HAVE_SKLEARN:
             return self._validate_data(*data, **kwargs)
-        return _fallback_validate(self, *data, **kwargs)  # pragma: no cover
+        return _fallback_validate(self, *data, **kwargs)
 
     # -- fitting -------------------------------------------------------------
 
-    def fit(self, X, y):
+    def fit(self, X, y, resume=False):
         """Searches for a formula y = f(X) for ``seconds`` (or ``max_trials``).
 
         Parameters
@@ -244,22 +239,36 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         X : array-like or DataFrame of shape (n_samples, n_features)
             One column per variable, at most 16; finite numbers.
         y : array-like or Series of shape (n_samples,)
+        resume : bool, default=False
+            Go on with the search of this estimator (fitted, or read by
+            ``load``) instead of starting anew: its formulas stay, are judged
+            anew against X and y (which must have the same columns), and the
+            formulas the last search was still improving are taken up first.
+            An estimator not fitted yet starts anew.
 
         Returns
         -------
         self
         """
         y_name = getattr(y, "name", None)
-        X, y = self._validate(X, y, reset=True)
-        if X.shape[1] > MAX_VARIABLES:
-            raise ValueError(
-                f"X has {X.shape[1]} features, but a formula has at most {MAX_VARIABLES} variables"
-            )
+        y_name = y_name if isinstance(y_name, str) else ""
         core = self._core_params()
-        seed = self._seed()
-        names = [str(n) for n in getattr(self, "feature_names_in_", [])]
-        project = Project()
-        dropped = project.set_goal(X, y, names, y_name if isinstance(y_name, str) else "")
+        resume = bool(resume) and hasattr(self, "project_")
+        if resume:
+            X = self._loaded_columns(X)
+            X, y = self._validate(X, y, reset=False)
+            project = self.project_
+            # The variables keep their names: the formulas read them.
+            names = list(project.variables)
+        else:
+            X, y = self._validate(X, y, reset=True)
+            if X.shape[1] > MAX_VARIABLES:
+                raise ValueError(
+                    f"X has {X.shape[1]} features, but a formula has at most {MAX_VARIABLES} variables"
+                )
+            project = Project()
+            names = [str(n) for n in getattr(self, "feature_names_in_", [])]
+        dropped = project.set_goal(X, y, names, y_name, keep_formulas=resume)
         if dropped:
             warnings.warn(
                 f"{dropped} of {X.shape[0]} rows repeat the x of an earlier row; a goal of one "
@@ -272,7 +281,7 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             run = project.search(
                 seconds=None if self.seconds is None else float(self.seconds),
                 trials=0 if self.max_trials is None else int(self.max_trials),
-                seed=seed,
+                seed=None if self.seed is None else int(self.seed),
                 verbose=int(self.verbose),
             )
         except BaseException:
@@ -295,16 +304,20 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             isinstance(self.max_trials, numbers.Integral) and self.max_trials > 0
         ):
             raise ValueError(f"max_trials: {self.max_trials!r} is not a whole number above 0")
+        if self.seed is not None and not (
+            isinstance(self.seed, numbers.Integral) and not isinstance(self.seed, bool) and 0 <= self.seed < 2**32
+        ):
+            raise ValueError(f"seed: {self.seed!r} is not a whole number from 0 to 2**32 - 1")
         if self.restart_seconds is not None and self.restart_trials is not None:
             raise ValueError("give restart_seconds or restart_trials, not both")
         params = dict(
-            threads=self._threads(),
+            threads=processor_limit() if self.threads is None else self.threads,
             method=self.method,
             population=self.population,
             max_elements=self.max_elements,
             fit_constants=bool(self.fit_constants),
             kind=self.kind,
-            weight=float(self.weight) if isinstance(self.weight, numbers.Real) else self.weight,
+            weight=self.weight,
             places=-1 if self.places is None else self.places,
             rangecheck=bool(self.rangecheck),
             cancel_constants=bool(self.cancel_constants),
@@ -318,21 +331,6 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             # No restart by time: a repeatable fit must not depend on the clock.
             params["restart_trials"] = int(self.max_trials)
         return params
-
-    def _threads(self):
-        if self.n_jobs is None or self.n_jobs == -1:
-            return processor_limit()
-        if isinstance(self.n_jobs, numbers.Integral) and 1 <= self.n_jobs <= 8:
-            return int(self.n_jobs)
-        raise ValueError(f"n_jobs: {self.n_jobs!r} is not from 1 to 8, -1 or None")
-
-    def _seed(self):
-        state = self.random_state
-        if isinstance(state, numbers.Integral) and not isinstance(state, bool):
-            if not 0 <= state < 2**32:
-                raise ValueError(f"random_state: {state} is not from 0 to 2**32 - 1")
-            return int(state)
-        return int(check_random_state(state).randint(0, 2**32, dtype=np.int64))
 
     def _take(self, project, run):
         """The fitted attributes from a project after a search (or a read)."""
@@ -350,12 +348,12 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         best = project.best_index()
         self.project_ = project
         self.variable_names_ = project.variables
-        self.formulas_ = [records[i] for i in order]
+        self.results_ = [records[i] for i in order]
         self.front_ = [records[i] for i in project.front()]
-        self.expression_ = records[best]["text"]
+        self.formula_ = records[best]["text"]
         self.fitness_ = records[best]["fitness"]
         self.stats_ = run
-        # Project index of formulas_[k], and of the best formula.
+        # Project index of results_[k], and of the best formula.
         self._order = order
         self._best = best
 
@@ -366,7 +364,7 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             return self._best
         if isinstance(formula, numbers.Integral) and -len(self._order) <= formula < len(self._order):
             return self._order[formula]
-        raise IndexError(f"formula: {formula!r} is not an index into formulas_ ({len(self._order)} formulas)")
+        raise IndexError(f"formula: {formula!r} is not an index into results_ ({len(self._order)} formulas)")
 
     def predict(self, X, formula=None):
         """The best formula's values at the rows of X.
@@ -375,7 +373,7 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         ----------
         X : array-like or DataFrame of shape (n_samples, n_features)
         formula : int, optional
-            Index into ``formulas_`` of another formula to evaluate.
+            Index into ``results_`` of another formula to evaluate.
 
         Returns
         -------
@@ -391,10 +389,8 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     def _loaded_columns(self, X):
         """A DataFrame given to a model read by ``load``: its columns in the
         order of the variables, matched by their cleaned names."""
-        if hasattr(self, "feature_names_in_") or not hasattr(X, "columns"):
+        if hasattr(self, "feature_names_in_") or not hasattr(X, "columns") or not hasattr(self, "variable_names_"):
             return X
-        from ._formulon import clean_names
-
         columns = [str(c) for c in X.columns]
         cleaned = clean_names(columns)
         if sorted(cleaned) == sorted(self.variable_names_) and len(columns) == len(self.variable_names_):
@@ -403,26 +399,29 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
         return X
 
     def export(self, format="python", formula=None):
-        """The best formula (or ``formulas_[formula]``) as code or text.
-
-        Parameters
-        ----------
-        format : {"python", "c", "latex", "text"}
-            Python defines ``f(x1, ...)`` over NumPy arrays, C a
-            ``double formula(double x1, ...)``, both computing what the
-            program computes (``formulon-cli export`` writes the same).
-
-        Returns
-        -------
-        str
-        """
+        """The best formula (or ``results_[formula]``) as ``formulon-cli
+        export --format FORMAT`` writes it: "python" (``f(x1, ...)`` over
+        NumPy arrays), "c" (``double formula(double x1, ...)``), "latex" or
+        "text". The Python and C compute what the program computes."""
         check_is_fitted(self, "project_")
         return self.project_.export(self._index(formula), format)
 
+    def to_python(self, formula=None):
+        """The best formula (or ``results_[formula]``) as Python with NumPy:
+        ``import numpy as np`` and ``def f(x1, ...)``, one argument per
+        variable, as ``formulon-cli export --format python`` writes it."""
+        return self.export("python", formula)
+
+    def to_latex(self, formula=None):
+        """The best formula (or ``results_[formula]``) as a LaTeX math
+        expression, as ``formulon-cli export --format latex`` writes it."""
+        return self.export("latex", formula).strip()
+
     def save(self, path):
         """Saves the search as a .flx project that ``formulon-cli`` and the
-        window program open (``formulon-cli search --project`` resumes it).
-        The file is replaced atomically: never half-written."""
+        window program open (``formulon-cli search --project`` resumes it,
+        and so does ``load`` and ``fit(X, y, resume=True)``). The file is
+        replaced atomically: never half-written."""
         check_is_fitted(self, "project_")
         self.project_.save(str(path))
 
@@ -430,7 +429,8 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
     def load(cls, path, **params):
         """A fitted estimator from a .flx project (written by ``save``, the
         command line or the window program); ``params`` are given to the
-        constructor. Its parameters follow the project's."""
+        constructor, whose other parameters follow the project's. Use
+        ``predict``, or go on searching with ``fit(X, y, resume=True)``."""
         project = Project.load(str(path))
         p = project.params()
         settings = dict(
@@ -444,7 +444,7 @@ class FormulonRegressor(RegressorMixin, BaseEstimator):
             rangecheck=p["rangeCheck"],
             cancel_constants=p["cancelConstants"],
             priority="low" if p["lowPriority"] else "normal",
-            n_jobs=p["threadCount"],
+            threads=min(p["threadCount"], MAX_THREADS),
         )
         if p["restartByTime"]:
             settings["restart_seconds"] = p["restartValue"]

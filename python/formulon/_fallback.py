@@ -3,7 +3,6 @@ parameters by name, the R² score, input checks and NotFittedError, after
 scikit-learn's conventions (a sketch of them, not all of their checks)."""
 
 import inspect
-import numbers
 
 import numpy as np
 
@@ -61,16 +60,6 @@ def check_is_fitted(estimator, attributes):
             f"This {type(estimator).__name__} instance is not fitted yet. Call 'fit' with appropriate "
             "arguments before using this estimator."
         )
-
-
-def check_random_state(seed):
-    if seed is None or seed is np.random:
-        return np.random.mtrand._rand
-    if isinstance(seed, numbers.Integral):
-        return np.random.RandomState(seed)
-    if isinstance(seed, np.random.RandomState):
-        return seed
-    raise ValueError(f"{seed!r} cannot be used to seed a numpy.random.RandomState instance")
 
 
 def validate(estimator, X, y=None, reset=True, dtype=np.float64, y_numeric=False, ensure_min_samples=1):

@@ -6,7 +6,7 @@ machine. Five checks fit twice and compare the predictions; for a timed
 estimator they are expected to fail and are listed in its _xfail_checks tag
 (FormulonRegressor._more_tags), where check_estimator skips them and
 parametrize_with_checks marks them xfail. A repeatable estimator
-(seconds=None, max_trials=N, n_jobs=1) passes every check."""
+(seconds=None, max_trials=N, threads=1 and a seed) passes every check."""
 
 import pytest
 
@@ -17,7 +17,7 @@ from sklearn.utils.estimator_checks import parametrize_with_checks  # noqa: E402
 from formulon import FormulonRegressor  # noqa: E402
 
 TIMED = FormulonRegressor(seconds=0.1)
-REPEATABLE = FormulonRegressor(seconds=None, max_trials=2000, n_jobs=1)
+REPEATABLE = FormulonRegressor(seconds=None, max_trials=2000, threads=1, seed=0)
 
 
 @parametrize_with_checks([TIMED, REPEATABLE])
