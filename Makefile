@@ -89,8 +89,10 @@ pot:
 	@msgmerge --quiet --update --backup=none --no-wrap po/ru.po po/formulon-line.pot
 	@msgfmt --statistics -o /dev/null po/ru.po
 
-# Installs the two programs, the catalogs, the icons, the desktop entry and
-# the MIME package under $(PREFIX) (default /usr/local); DESTDIR is honoured.
+# Installs the two programs, the catalogs, the icons, the desktop entry, the
+# MIME package and the Python package formulon under $(PREFIX) (default
+# /usr/local; the package where the build's python3 finds packages of
+# PREFIX); DESTDIR is honoured.
 # `make uninstall` removes exactly the files installed.
 install: build
 	@DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
@@ -104,6 +106,9 @@ install: build
 uninstall:
 	@test -f $(BUILD_DIR)/installed-files.txt || { echo "nothing installed from $(BUILD_DIR)"; exit 1; }
 	@sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/installed-files.txt | xargs -d '\n' rm -f --
+	@# The bytecode Python wrote beside the package, then the package's folder.
+	@sed -n 's|/__init__\.py$$||p' $(BUILD_DIR)/installed-files.txt | while read -r dir; do \
+	  rm -rf "$(DESTDIR)$$dir/__pycache__"; rmdir "$(DESTDIR)$$dir" 2>/dev/null || true; done
 	@echo "removed $$(wc -l < $(BUILD_DIR)/installed-files.txt) files"
 
 clean:

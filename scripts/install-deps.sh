@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool
   gettext locales librsvg2-bin help2man
   python3-numpy
+  pybind11-dev python3-dev python3-pandas python3-sklearn python3-pytest
   clang libclang-rt-14-dev
 )
 LOCALES=(en_US.UTF-8 de_DE.UTF-8 ru_RU.UTF-8)

@@ -697,8 +697,7 @@ void MainFrame::OnPageChanged(int page, bool fromNotebook) {
 }
 
 void MainFrame::OnGoalChanged() {
-  doc_.changeFlags |= 2;  // refit
-  doc_.revalidationNeeded = true;
+  MarkGoalChanged(doc_);
   resultsStale_ = statStale_ = goalCurveStale_ = true;
   OnPageChanged(notebook_->GetSelection(), false);
 }

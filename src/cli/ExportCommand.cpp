@@ -35,13 +35,6 @@ std::string Csv(Document& doc, bool resultsOnly) {
   return out;
 }
 
-// How near the exported code comes to the program's values: the same
-// operations and guards, but the C library's (or NumPy's) functions instead
-// of the program's vector math, which differ in the last bit of some values.
-const char kLastBits[] =
-    "Same operations and guards as formulon; its vector math (SLEEF) and this code's math library may "
-    "differ in the last bits.";
-
 int RunExport(const CliArgs& args, bool json) {
   if (args.Positional().size() != 1) return kExitUsage;
   const std::vector<std::string> formats{"text", "python", "c", "latex", "csv"};
@@ -89,29 +82,15 @@ int RunExport(const CliArgs& args, bool json) {
       return kExitFailure;
     }
   }
-  Variant& v = *chosen.variant;
-  const std::string what = (chosen.entry ? "result #" + std::to_string(chosen.entry->id) : std::string("pending variant")) +
-                           ", fitness " + FitnessPercent(v.GetFitness()) + ", all-point score " +
-                           FitnessPercent(v.GetAllScore());
   // The formula's variables by their names; a name the language cannot take is refused.
-  const std::vector<std::string> names = doc.variables.Names();
-  std::string code, error;
-  if (format == "text")
-    code = v.Text() + "\n";
-  else if (format == "latex")
-    code = FormulaLatex(v, names, &error) + "\n";
-  else if (format == "python")
-    code = FormulaPython(v, "f", names, &error);
-  else
-    code = FormulaC(v, "formula", names, &error);
+  const FormulaForm forms[] = {FormulaForm::kText, FormulaForm::kPython, FormulaForm::kC, FormulaForm::kLatex};
+  std::string error;
+  const std::string code =
+      ExportFormula(chosen, forms[static_cast<size_t>(formatIndex)], doc.variables.Names(), &error);
   if (!error.empty()) {
     ReportFailure(error, json);
     return kExitFailure;
   }
-  if (format == "python")
-    code = "# y = " + v.Text() + "\n# " + what + "\n# " + kLastBits + "\n" + code;
-  else if (format == "c")
-    code = "/* y = " + v.Text() + "\n   " + what + "\n   " + kLastBits + " */\n" + code;
   if (json) {
     nlohmann::json j = BestJson(chosen);
     j["format"] = format;

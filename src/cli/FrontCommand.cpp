@@ -5,7 +5,6 @@
 #include "cli/CliOutput.h"
 #include "cli/ProjectOutput.h"
 #include "cli/Verbs.h"
-#include "synthesis/ResultsFront.h"
 
 namespace {
 
@@ -16,13 +15,8 @@ int RunFront(const CliArgs& args, bool json) {
   // Results first, then the pending variants: a result wins a tie with a
   // pending variant of the same size and score. After a run shorter than the
   // restart limit every formula is still pending, and the front is theirs.
-  const std::vector<BestFormula> formulas = ListFormulas(doc, args.Has("--results-only"));
-  std::vector<FrontCandidate> candidates;
-  for (const BestFormula& f : formulas) {
-    Variant& v = *f.variant;
-    candidates.push_back({v.Empty() ? 0 : v.ElementCount(), v.GetAllScore(), v.GetFitness()});
-  }
-  const std::vector<std::size_t> front = AccuracySizeFront(candidates);
+  const std::vector<ProjectFormula> formulas = ListFormulas(doc, args.Has("--results-only"));
+  const std::vector<std::size_t> front = FormulaFront(formulas);
   if (json) {
     nlohmann::json rows = nlohmann::json::array();
     for (std::size_t i : front) rows.push_back(BestJson(formulas[i]));
@@ -31,10 +25,10 @@ int RunFront(const CliArgs& args, bool json) {
   }
   std::cout << "size  all-point score  fitness  id  formula\n";
   for (std::size_t i : front) {
-    const BestFormula& f = formulas[i];
+    const ProjectFormula& f = formulas[i];
     Variant& v = *f.variant;
     const std::string id = f.entry ? "#" + std::to_string(f.entry->id) : std::string("pending");
-    std::cout << Format("%4d  %14s  %10s  %s  ", candidates[i].size, FitnessPercent(v.GetAllScore()).c_str(),
+    std::cout << Format("%4d  %14s  %10s  %s  ", FormulaSize(v), FitnessPercent(v.GetAllScore()).c_str(),
                         FitnessPercent(v.GetFitness()).c_str(), id.c_str())
               << v.Text() << '\n';
   }

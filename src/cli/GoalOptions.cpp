@@ -1,6 +1,7 @@
 #include "cli/GoalOptions.h"
 
 #include "cli/CliOutput.h"
+#include "goal/GoalColumns.h"
 #include "goal/PointsReader.h"
 
 std::vector<OptionSpec> GoalOptionSpecs() {
@@ -70,9 +71,7 @@ int ReadGoalOptions(const CliArgs& args, GoalDefinition& goal, bool json) {
     if (reader.RepeatedXCount() > 0) LogWarning(reader.RepeatedXWarning());
     // One point for each x, as building the goal keeps them, and as many goal
     // points: the file's own, none made up between them unless --count asks.
-    goal.gridPoints = reader.TakePoints();
-    SortAndMerge(goal.gridPoints);
-    s.pointsCount = static_cast<int>(goal.gridPoints.size());
+    SetPointsGoal(goal, reader.TakePoints());
     if (args.Has("--count") && !IntOption(args, "--count", 2, 2147483647, s.pointsCount, json))
       return kExitUsage;
   }

@@ -38,8 +38,8 @@ int ReadParamOptions(const CliArgs& args, SynthesisParams& p, bool json) {
     return UsageError("give --restart-seconds or --restart-count, not both", json);
   if (args.Has("--fit-constants") && args.Has("--no-fit-constants"))
     return UsageError("give --fit-constants or --no-fit-constants, not both", json);
-  if (!Int(args, "--threads", 1, 8, p.threadCount, json) ||
-      !Int(args, "--places", -1, 17, p.roundingPlaces, json))
+  if (!Int(args, "--threads", SynthesisParams::kMinThreads, SynthesisParams::kMaxThreads, p.threadCount, json) ||
+      !Int(args, "--places", SynthesisParams::kNoRounding, SynthesisParams::kMaxPlaces, p.roundingPlaces, json))
     return kExitUsage;
   if (args.Has("--restart-seconds")) {
     if (!Int(args, "--restart-seconds", 1, 2147483647, p.restartValue, json)) return kExitUsage;

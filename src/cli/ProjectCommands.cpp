@@ -59,18 +59,6 @@ int RunNew(const CliArgs& args, bool json) {
   return kExitOk;
 }
 
-// The search method as the --method option names it.
-std::string MethodName(std::uint8_t method) {
-  switch (method) {
-    case SynthesisParams::kSearchClassic:
-      return "classic";
-    case SynthesisParams::kSearchEvolution:
-      return "evolution";
-    default:
-      return std::to_string(method);
-  }
-}
-
 // Four decimals in the user's number format.
 std::string Percent(double fraction) { return Format("%.4f%%", fraction * 100); }
 
@@ -113,21 +101,7 @@ int RunDump(const CliArgs& args, bool json) {
     nlohmann::json points = nlohmann::json::array();
     for (const GoalPoint& pt : doc.goal.gridPoints) points.push_back({JsonNumber(pt.x), JsonNumber(pt.y)});
     PrintJson({{"version", doc.version},
-               {"params",
-                {{"restartByTime", p.restartByTime != 0},
-                 {"restartValue", p.restartValue},
-                 {"rangeCheck", p.rangeCheck != 0},
-                 {"threadCount", p.threadCount},
-                 {"lowPriority", p.lowPriority != 0},
-                 {"mutationCycles", p.mutationCycles},
-                 {"roundingPlaces", p.roundingPlaces},
-                 {"cancelConstants", p.cancelConstants != 0},
-                 {"weightFactor", JsonNumber(p.weightFactor)},
-                 {"pointFitness", p.pointFitness},
-                 {"searchMethod", MethodName(p.searchMethod)},
-                 {"populationSize", p.populationSize},
-                 {"fitConstants", p.fitConstants != 0},
-                 {"maxElements", p.maxElements}}},
+               {"params", RecordJson(ParamsRecord(p))},
                {"results", results},
                {"nextId", doc.results.nextId},
                {"pendings", pendings},
@@ -155,7 +129,7 @@ int RunDump(const CliArgs& args, bool json) {
             << "; cancellation " << (p.cancelConstants ? "on" : "off") << "; weight factor "
             << FormatNumber(p.weightFactor) << "; point fitness "
             << (p.pointFitness ? "exponential" : "relative to y range") << '\n';
-  std::cout << "search method: " << MethodName(p.searchMethod);
+  std::cout << "search method: " << SearchMethodName(p.searchMethod);
   if (p.searchMethod != SynthesisParams::kSearchClassic)
     std::cout << "; population " << p.populationSize << " per thread; constant fitting "
               << (p.fitConstants ? "on" : "off") << "; at most " << p.maxElements << " elements";

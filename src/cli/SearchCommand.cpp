@@ -3,14 +3,13 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <random>
+#include <optional>
 
 #include "cli/CliOutput.h"
 #include "cli/GoalOptions.h"
@@ -20,7 +19,7 @@
 #include "cli/SaveTarget.h"
 #include "document/ProjectFile.h"
 #include "expr/NumberFormat.h"
-#include "synthesis/SynthesisController.h"
+#include "synthesis/TimedSearch.h"
 
 namespace {
 
@@ -72,74 +71,10 @@ bool SameFile(const std::string& a, const std::string& b) {
          x.device == y.device && x.inode == y.inode;
 }
 
-struct Best {
-  double fitness = 0.0;
-  std::string text;
-};
-
-// The best of the stored results and of the workers' current variants.
-Best FindBest(Document& doc, SynthesisController& controller) {
-  Best best;
-  {
-    Locker store(doc.results.lock);
-    if (store.Ok()) {
-      for (ResultEntry* e = doc.results.Head(); e; e = e->next)
-        if (e->variant->GetFitness() > best.fitness) {
-          best.fitness = e->variant->fitness;
-          best.text = e->variant->Text();
-        }
-    }
-  }
-  for (const auto& w : controller.Workers())
-    if (w)
-      if (auto copy = w->CopyCurrent())
-        if (copy->fitness > best.fitness) {
-          best.fitness = copy->fitness;
-          best.text = copy->Text();
-        }
-  return best;
-}
-
-PeriodStats LiveStats(Document& doc) {
-  PeriodStats s;
-  Locker stats(doc.stats.lock);
-  if (stats.Ok()) doc.stats.LiveCurrent(s);
-  return s;
-}
-
-// Node evaluations of this run: judged, and of those computed (not reused).
-struct Evaluations {
-  std::uint64_t judged = 0, computed = 0;
-  static Evaluations Now() { return {Synthesis::EvaluationsTotal(), Synthesis::ComputedEvaluationsTotal()}; }
-  Evaluations Since(const Evaluations& start) const { return {judged - start.judged, computed - start.computed}; }
-};
-
-// Processor time of the process since it started, in seconds: the workers'
-// (the main thread mostly waits).
-double ProcessorSeconds() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The rates are per second of processor time: on a machine whose cores other
-// programs share, a rate per wall second falls with the share the workers
-// get. The share (processor seconds per wall second, 100% a core) is shown
-// beside them.
-void Progress(Document& doc, SynthesisController& controller, double seconds, double processorSeconds,
-              bool terminal, const Evaluations& evaluations) {
-  const PeriodStats s = LiveStats(doc);
-  const Best best = FindBest(doc, controller);
-  const double cpu = processorSeconds;
-  const double speed = cpu > 0 ? static_cast<double>(s.processed) / cpu : 0.0;
-  const double judged = cpu > 0 ? static_cast<double>(evaluations.judged) / cpu : 0.0;
-  const double computed = cpu > 0 ? static_cast<double>(evaluations.computed) / cpu : 0.0;
-  const double share = seconds > 0 ? 100 * cpu / seconds : 0.0;
-  std::string line = Format(
-      "%6.1f s  %llu processed  %.0f/cpu s  %.3g evals/cpu s (%.3g computed)  cpu %.0f%%  %u improvements  "
-      "best %.6f%%  %s",
-      seconds, static_cast<unsigned long long>(s.processed), speed, judged, computed, share, s.improvements,
-      best.fitness * 100, best.text.c_str());
+// The progress line: on a terminal redrawn in place, cut to its width;
+// otherwise one line each time.
+void ShowProgress(TimedSearch& run, double seconds, bool terminal) {
+  std::string line = ProgressLine(run.Progress(seconds));
   if (terminal) {
     // One column short of the width: a full line would wrap on some terminals.
     line = FitToWidth(line, TerminalColumns(STDERR_FILENO) - 1);
@@ -212,48 +147,38 @@ int RunSearch(const CliArgs& args, bool json) {
   // Before the run, not after it: a run that could not be saved is lost.
   if (target && !target->Prepare(doc, json)) return kExitFailure;
 
-  // Without --seed every run gets a seed of its own: tasks of an array job
-  // often start in the same second, and the start-up seed counts seconds.
-  ThRTable::SeedWith(args.Has("--seed") ? static_cast<std::uint32_t>(seed) : std::random_device{}());
-  ThRTable::RestartAll();
-  SynthesisController controller(doc);
-  controller.RestoreClock();
+  // Without --seed every run draws a seed of its own (TimedSearch::Start).
+  TimedSearch run(doc);
+  std::optional<std::uint32_t> runSeed;
+  if (args.Has("--seed")) runSeed = static_cast<std::uint32_t>(seed);
 
   auto signals = std::make_unique<StopSignals>();
-  if (!controller.Start()) {
+  if (!run.Start(runSeed)) {
     signals.reset();
     if (json) ReportFailure(Tr("Synthesis could not be started"), true);
     return kExitFailure;
   }
   const bool terminal = isatty(STDERR_FILENO) != 0 && !json;
-  const auto started = std::chrono::steady_clock::now();
-  const Evaluations evaluationsBefore = Evaluations::Now();
-  const double processorBefore = ProcessorSeconds();
   double lastPlain = 0;
   int stopSignal = 0;
-  for (;;) {
-    stopSignal = signals->Wait(terminal ? 250 : 200);
-    const bool interrupted = stopSignal != 0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const SynthesisController::TickResult tick = controller.Tick();
-    if (tick.finished) break;
-    if (tick.autosaveDue && target) {
-      target->Autosave(doc, controller.Hooks());
-      controller.AutosaveDone();
-    }
-    if (terminal) {
-      Progress(doc, controller, seconds, ProcessorSeconds() - processorBefore, true,
-               Evaluations::Now().Since(evaluationsBefore));
-    } else if (!json && seconds - lastPlain >= 10) {
-      lastPlain = seconds;
-      Progress(doc, controller, seconds, ProcessorSeconds() - processorBefore, false,
-               Evaluations::Now().Since(evaluationsBefore));
-    }
-    if (interrupted || (limit > 0 && seconds >= limit)) {
-      controller.Stop();  // as the Stop command: unfinished variants become pending
-      break;
-    }
-  }
+  run.Run(
+      limit, terminal ? 250 : 200,
+      [&](int ms) {
+        stopSignal = signals->Wait(ms);
+        return stopSignal != 0;
+      },
+      [&](const TimedSearch::Pass& pass) {
+        if (pass.autosaveDue && target) {
+          target->Autosave(doc, run.Controller().Hooks());
+          run.Controller().AutosaveDone();
+        }
+        if (terminal) {
+          ShowProgress(run, pass.seconds, true);
+        } else if (!json && pass.seconds - lastPlain >= 10) {
+          lastPlain = pass.seconds;
+          ShowProgress(run, pass.seconds, false);
+        }
+      });
   if (terminal) std::fprintf(stderr, "\n");
   if (target) status = target->SaveFinal(doc);
   signals.reset();
@@ -273,8 +198,8 @@ int RunSearch(const CliArgs& args, bool json) {
                {"stats",
                 {{"total", StatsJson(AllRuns(doc))},
                  {"current", StatsJson(doc.stats.currentStats)},
-                 {"evaluations", Evaluations::Now().Since(evaluationsBefore).judged},
-                 {"computedEvaluations", Evaluations::Now().Since(evaluationsBefore).computed}}},
+                 {"evaluations", run.Evaluations().judged},
+                 {"computedEvaluations", run.Evaluations().computed}}},
                {"pendings", pendings},
                {"best", BestJson(FindBestFormula(doc))}};
     // The run went elsewhere than the file named (see stderr for why).

@@ -138,6 +138,11 @@ bool Revalidate(Document& doc, bool warnWithoutGoal) {
   return true;
 }
 
+void MarkGoalChanged(Document& doc) {
+  doc.changeFlags |= kChangeGoal;
+  doc.revalidationNeeded = true;
+}
+
 unsigned ApplyParams(Document& doc, const SynthesisParams& now) {
   if (now == doc.params) return 0;
   doc.modified = true;

@@ -84,6 +84,11 @@ class RevalidationWatch {
 /// of the values it has.
 bool Revalidate(Document& doc, bool warnWithoutGoal = true);
 
+/// The goal changed: the stored results and pending variants are judged
+/// anew against it at the next revalidation (their fit to the old goal says
+/// nothing of the new one).
+void MarkGoalChanged(Document& doc);
+
 /// Takes `now` as the document's parameters. When they differ from the
 /// current ones: marks the document modified and adds the change flags that
 /// stored results and pending variants need (ParamsChangeFlags); when any bit

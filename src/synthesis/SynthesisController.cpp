@@ -95,6 +95,7 @@ bool SynthesisController::Start() {
     workers_[static_cast<size_t>(i)] = std::make_unique<Synthesis>(i, doc_.params, *goal, doc_.results,
                                                                    doc_.variables, doc_.stats, doc_.pendings);
     workers_[static_cast<size_t>(i)]->ShareBests(exchange_.get());
+    if (trialLimit != 0) workers_[static_cast<size_t>(i)]->SetTrialLimit(trialLimit);
     if (!CreateThread(i)) {
       LogSysError(Tr("Can't create thread"));
       workers_[static_cast<size_t>(i)].reset();

@@ -84,6 +84,11 @@ class SynthesisController {
 
   /// Tests: make the creation of these worker threads fail.
   std::set<int> failThreadCreation;
+  /// Each worker of a later Start ends by itself, as a stop seen at once
+  /// would end it, after this many trials (0: no limit), before it has run a
+  /// trial more (Synthesis::SetTrialLimit). A seeded run of one worker with a
+  /// limit is repeatable.
+  std::uint64_t trialLimit = 0;
 
  private:
   struct Thread {

@@ -30,6 +30,11 @@ struct SynthesisParams {
   static constexpr std::uint8_t kSearchEvolution = 1;
   static constexpr std::int32_t kMinPopulation = 10, kMaxPopulation = 100000;
   static constexpr std::int32_t kMinElements = 5, kMaxElements = 1000;
+  /// Worker threads a project may ask for (a run starts at most as many as
+  /// there are random streams, and processors).
+  static constexpr std::int32_t kMinThreads = 1, kMaxThreads = 8;
+  /// Decimal places of new constants; kNoRounding (-1) turns rounding off.
+  static constexpr std::int32_t kNoRounding = -1, kMaxPlaces = 17;
 
   /// Back to the defaults.
   void Reset() { *this = SynthesisParams(); }

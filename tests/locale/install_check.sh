@@ -29,6 +29,16 @@ for size in 16 22 24 32 48 64 128 256; do
 share/icons/hicolor/${size}x${size}/apps/formulon-zizi.png
 share/icons/hicolor/${size}x${size}/mimetypes/application-x-formulon-project.png"
 done
+# The Python package, when the build made it.
+pydir=$(sed -n 's/^FZ_PYTHON_INSTALL_DIR:STRING=//p' "$build/CMakeCache.txt")
+python=$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' "$build/CMakeCache.txt")
+module=$(cd "$build/python/formulon" 2>/dev/null && ls _formulon*.so 2>/dev/null || true)
+if [ -n "$pydir" ] && [ -n "$module" ]; then
+  for f in __init__.py _estimator.py _fallback.py "$module"; do
+    expected="$expected
+$pydir/formulon/$f"
+  done
+fi
 expected=$(echo "$expected" | LC_ALL=C sort)
 actual=$(cd "$tmp/root$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 # Nothing outside the prefix.
@@ -49,6 +59,12 @@ grep -q 'msgstr "&Файл"' "$tmp/ru.txt" ||
   { echo "FAIL: the installed catalog has no Russian"; status=1; }
 # The programs run from the installed place.
 "$tmp/root$prefix/bin/formulon-cli" text 'x^2' >/dev/null || { echo "FAIL: installed formulon-cli"; status=1; }
+# The Python package imports from where it was installed.
+if [ -n "$pydir" ] && [ -n "$module" ]; then
+  got=$(cd "$tmp" && PYTHONPATH="$tmp/root$prefix/$pydir" PYTHONDONTWRITEBYTECODE=1 "$python" -c \
+    'import formulon; print(formulon.__file__)' 2>&1)
+  [ "$got" = "$tmp/root$prefix/$pydir/formulon/__init__.py" ] || { echo "FAIL: installed formulon: $got"; status=1; }
+fi
 # The manual pages are readable and tell what they should.
 for prog in formulon-cli formulon-zizi; do
   page="$tmp/root$prefix/share/man/man1/$prog.1"
@@ -59,6 +75,8 @@ done
 grep -q "regfiletype" "$tmp/root$prefix/share/man/man1/formulon-zizi.1" ||
   { echo "FAIL: formulon-zizi.1 lacks the switches"; status=1; }
 grep -q "search" "$tmp/root$prefix/share/man/man1/formulon-cli.1" || { echo "FAIL: formulon-cli.1 lacks the verbs"; status=1; }
+grep -q "FormulonRegressor" "$tmp/root$prefix/share/man/man1/formulon-cli.1" ||
+  { echo "FAIL: formulon-cli.1 does not point to the Python module"; status=1; }
 # Completion offers the verbs, a verb's options and the values of an option.
 complete_words() {  # complete_words PROGRAM WORD...: the completions of the last word
   PATH="$tmp/root$prefix/bin:$PATH" bash -c '
