@@ -540,10 +540,19 @@ void EvolutionSearch::TakePendings(SearchFrame::RoundCounters& c) {
 SearchFrame::SliceEnd EvolutionSearch::Fill(SearchFrame::RoundCounters& c) {
   const std::size_t size = static_cast<std::size_t>(
       std::clamp(f_.params.populationSize, SynthesisParams::kMinPopulation, SynthesisParams::kMaxPopulation));
+  // A run that ends before the first population is full keeps the best
+  // formulas judged so far: a short search over many points may end there.
+  auto leave = [&] {
+    if (!f_.Working() && !population_.empty()) {
+      const std::size_t best = BestOfPopulation();
+      f_.Adopt(*population_[best].v, 0, 0, KeptBeside(population_[best].fitness));
+    }
+    return SearchFrame::SliceEnd::kLeave;
+  };
   while (population_.size() < size) {
     if (f_.TrialLimitReached()) {
       f_.Leave(c);
-      return SearchFrame::SliceEnd::kLeave;
+      return leave();
     }
     f_.Process(c);
     if (auto v = Fresh(c)) {
@@ -559,7 +568,7 @@ SearchFrame::SliceEnd EvolutionSearch::Fill(SearchFrame::RoundCounters& c) {
       const SearchFrame::SliceEnd end = f_.ImprovingTrial(c, cut);
       if (end != SearchFrame::SliceEnd::kGoOn) return end;
     } else if (f_.FreshTrialEndsRun(c, cut)) {
-      return SearchFrame::SliceEnd::kLeave;
+      return leave();
     }
   }
   return SearchFrame::SliceEnd::kGoOn;

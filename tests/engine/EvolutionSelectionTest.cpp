@@ -233,3 +233,17 @@ TEST(EvolutionSelection, AStalledPopulationTakesTheOthersBest) {
     EXPECT_EQ(kept.front()->Text() == "sin(3*x)*x+x^2", shared) << kept.front()->Text();
   }
 }
+
+// A run that ends before its first population is full (a short search over
+// many points) keeps the best formulas judged so far.
+TEST(EvolutionSelection, AnEarlyEndKeepsThePartPopulation) {
+  SearchFixture f("x^2+x", -1, 1, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 200;
+  FrameRun run(f, 4, 60);  // far fewer trials than individuals
+  auto kept = run.frame.KeptForStop();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_GT(kept.front()->fitness, 0);
+  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i]->fitness, kept.front()->fitness);
+  EXPECT_EQ(f.doc.stats.currentStats.processed, 60u);
+}
