@@ -709,7 +709,7 @@ check "text help has no goal paragraph" 0 "$(printf '%s\n' "$out" | grep -c 'Goa
 run help merge;                    merge_help=$out
 run merge --save x.flx --help;     check "help VERB is VERB --help" "$merge_help" "$out"
 run eval x -- -h;                  check "-h after -- is an argument" "formulon-cli eval: '-h' is not a number" "$(echo "$err" | head -n 1)"
-run text;                          "check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR [--vars A,B,... | --project FILE.flx]" "$(printf '%s\n' "$err" | head -n 1)"
+run text;                          check "wrong usage shows the verb's usage" "Usage: formulon-cli text EXPR [--vars A,B,... | --project FILE.flx]" "$(printf '%s\n' "$err" | head -n 1)"
 
 # a project made for a larger machine keeps its thread count through search and merge
 tdir=$(mktemp -d)
