@@ -231,6 +231,9 @@ TEST(EvolutionSelection, AStalledPopulationTakesTheOthersBest) {
     auto kept = frame.KeptForStop();
     ASSERT_FALSE(kept.empty());
     EXPECT_EQ(kept.front()->Text() == "sin(3*x)*x+x^2", shared) << kept.front()->Text();
+    // Bound to this worker, not to the poster's table and random stream.
+    EXPECT_EQ(frame.Current().variables, &frame.variables);
+    EXPECT_EQ(frame.Current().randWord, ThRTable::WordFunction(0));
   }
 }
 
@@ -246,4 +249,51 @@ TEST(EvolutionSelection, AnEarlyEndKeepsThePartPopulation) {
   EXPECT_GT(kept.front()->fitness, 0);
   for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i]->fitness, kept.front()->fitness);
   EXPECT_EQ(f.doc.stats.currentStats.processed, 60u);
+}
+
+namespace {
+
+// The counts of an evolution run of `trials` variants from `seed`, with
+// `populationSize` individuals, in one round of one population; `filled` gets
+// the variants processed when the first population was complete (its best is
+// the run's first improvement).
+PeriodStats Counts(SearchFixture& f, std::uint32_t seed, std::uint64_t trials, int populationSize,
+                   std::uint64_t* filled = nullptr) {
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = populationSize;
+  f.doc.params.restartByTime = 0;
+  f.doc.params.restartValue = 1000000000;
+  FrameRun run(f, seed, trials);
+  EXPECT_EQ(run.search.Sowings(), 1u) << "the population stalled";
+  if (filled) *filled = run.improvedAt.empty() ? 0 : run.improvedAt.front();
+  return f.doc.stats.currentStats;
+}
+
+}  // namespace
+
+// Formulas refused between the goal points are counted where fresh ones are
+// grown and where offspring are bred: the same run from the same seed counts
+// some by the end of its first population and more by its end.
+TEST(EvolutionSelection, RefusalsBetweenThePointsAreCountedInFillingAndBreeding) {
+  std::uint64_t filled = 0;
+  SearchFixture whole("sin(x)", 0, 20, 11);
+  const std::uint32_t bred = Counts(whole, 1, 2000, 50, &filled).calmRejections;
+  ASSERT_GT(filled, 0u);
+  SearchFixture first("sin(x)", 0, 20, 11);
+  const std::uint32_t fresh = Counts(first, 1, filled, 50).calmRejections;
+  EXPECT_GT(fresh, 0u);
+  EXPECT_GT(bred, fresh);
+}
+
+// A tree bred again in a round is not judged again, but a failed rangecheck
+// counts every time it is bred. Offspring of at most two nodes (a leaf, or a
+// function of one) are the same few formulas over and over, and ln(x),
+// sqrt(x) and log(x) fail over [-1, 1]: more than one offspring in a hundred
+// is counted (a count of first failures only is about one in a thousand).
+TEST(EvolutionSelection, ARepeatedFailureIsCountedEachTime) {
+  SearchFixture f("sin(x)", -1, 1, 20);
+  f.doc.params.rangeCheck = 1;
+  f.doc.params.maxElements = 2;
+  const PeriodStats counts = Counts(f, 1, 6000, 100);
+  EXPECT_GT(counts.rangecheckErrors * 100, counts.processed) << counts.rangecheckErrors;
 }

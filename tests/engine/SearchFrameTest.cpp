@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/SearchFrame.h"
@@ -36,6 +37,7 @@ TEST(SearchFrame, APendingVariantIsJudgedWithNoLockHeldAndKeptMeanwhile) {
   f.doc.pendings.Rewind();
   std::future<std::vector<std::string>> save;
   int intakes = 0;
+  Mutex* const locks[] = {&f.doc.results.lock, &f.doc.pendings.lock, &f.doc.stats.lock, &f.frame.variantLock};
   f.frame.onIntake = [&] {
     ++intakes;
     // As a save on the window's thread: the pending list's lock, then what the worker keeps.
@@ -46,8 +48,13 @@ TEST(SearchFrame, APendingVariantIsJudgedWithNoLockHeldAndKeptMeanwhile) {
       return texts;
     });
     EXPECT_EQ(save.wait_for(10s), std::future_status::ready) << "a lock is held while a pending variant is judged";
+    // Nor is one taken to judge the last one: a lock that cannot be taken would throw.
+    if (intakes == 2)
+      for (Mutex* m : locks) m->InjectFailures(1);
   };
-  std::unique_ptr<PendingVariant> taken = f.frame.TakePending(f.c);
+  std::unique_ptr<PendingVariant> taken;
+  EXPECT_NO_THROW(taken = f.frame.TakePending(f.c)) << "a lock is taken while a pending variant is judged";
+  for (Mutex* m : locks) m->InjectFailures(0);
   ASSERT_NE(taken, nullptr);
   EXPECT_EQ(intakes, 2);
   EXPECT_EQ(save.get(), std::vector<std::string>{"x*x"});
@@ -111,6 +118,25 @@ TEST(SearchFrame, ASliceCountsOnlyTheTimeSinceTheLastImprovement) {
   f.frame.CountSlice(f.c, 60000);
   EXPECT_EQ(f.c.threadMs - before, 1900u + static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs));
   EXPECT_EQ(f.frame.ElapsedMs(), elapsed + static_cast<std::uint32_t>(SearchFrame::kMaxSliceMs));
+  // A stop keeps the time of the slice not yet counted too (a lower bound:
+  // at least as long as the worker slept).
+  std::this_thread::sleep_for(30ms);
+  const auto kept = f.frame.KeptForStop();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_GE(kept[0]->elapsedMs, f.frame.ElapsedMs() + 30u);
+}
+
+// A stop requested while pending variants are skipped takes no more of them:
+// the rest wait in the list for the next start.
+TEST(SearchFrame, AStopAfterASkippedPendingTakesNoMore) {
+  FrameFixture f;
+  f.AddPending("1/x");  // fails the rangecheck
+  f.AddPending("x*x");
+  f.doc.pendings.Rewind();
+  f.frame.stopRequested = true;
+  EXPECT_EQ(f.frame.TakePending(f.c), nullptr);
+  EXPECT_EQ(f.doc.pendings.Remaining(), 1u);
+  EXPECT_TRUE(f.frame.KeptForStop().empty());
 }
 
 // Storing a result ends the worker's work on it: a stop at that moment keeps

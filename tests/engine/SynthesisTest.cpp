@@ -305,29 +305,37 @@ TEST(EvolutionSearch, StoresResultsAtTheRestartLimit) {
 
 // A stop reaches a worker inside a trial's judgement: on a goal of many
 // points, a worker that is stopped judges no trial whole (each would take
-// long), while the pending variant it takes is judged whole and kept.
+// long), while the pending variant it takes is judged whole and kept; without
+// one, it leaves by the first fresh variant it judges at the latest.
 TEST(Synthesis, AStopCutsATrialsJudgementShort) {
   constexpr int kPoints = 200000;
   for (const std::uint8_t method : {SynthesisParams::kSearchClassic, SynthesisParams::kSearchEvolution}) {
-    SCOPED_TRACE(method == SynthesisParams::kSearchClassic ? "classic" : "evolution");
-    Fixture f("sin(x)", 0, 10, kPoints);
-    f.doc.params.searchMethod = method;
-    f.doc.params.populationSize = 20;
-    f.AddPending("sin(x)*0.9");
-    Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
-    w.RequestStop();
-    const std::uint64_t before = evaluations::Total().judged;
-    w.Entry();
-    EXPECT_TRUE(w.ExitedNormally()) << w.ErrorText();
-    // The pending variant's four nodes at every point, and nothing more.
-    EXPECT_EQ(evaluations::Total().judged - before, 4u * kPoints);
-    auto kept = w.TakePendings();
-    ASSERT_FALSE(kept.empty());
-    EXPECT_EQ(kept.front()->Text(), "sin(x)*0.9");
-    EXPECT_GT(kept.front()->GetFitness(), 0.5);
-    // It left at the first trial it judged, not at a time slice's end (a
-    // fresh variant may fail before it is judged).
-    EXPECT_LT(f.doc.stats.currentStats.processed, static_cast<std::uint64_t>(SearchFrame::kSliceTrials));
+    for (const bool pending : {true, false}) {
+      SCOPED_TRACE(std::string(method == SynthesisParams::kSearchClassic ? "classic" : "evolution") +
+                   (pending ? ", a pending variant" : ", fresh variants"));
+      Fixture f("sin(x)", 0, 10, kPoints);
+      f.doc.params.searchMethod = method;
+      f.doc.params.populationSize = 20;
+      f.doc.params.rangeCheck = 0;  // no fresh variant fails before it is judged
+      if (pending) f.AddPending("sin(x)*0.9");
+      Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+      w.RequestStop();
+      const std::uint64_t before = evaluations::Total().judged;
+      w.Entry();
+      EXPECT_TRUE(w.ExitedNormally()) << w.ErrorText();
+      // The pending variant's four nodes at every point, and nothing more.
+      EXPECT_EQ(evaluations::Total().judged - before, pending ? 4u * kPoints : 0u);
+      auto kept = w.TakePendings();
+      if (pending) {
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(kept.front()->Text(), "sin(x)*0.9");
+        EXPECT_GT(kept.front()->GetFitness(), 0.5);
+      } else {
+        EXPECT_TRUE(kept.empty());
+      }
+      // It left at the first trial it judged, not at a time slice's end.
+      EXPECT_LT(f.doc.stats.currentStats.processed, static_cast<std::uint64_t>(SearchFrame::kSliceTrials));
+    }
   }
 }
 
@@ -440,6 +448,23 @@ TEST(EvolutionSearch, TheShownPendingKeepsItsTrials) {
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(kept.front()->Text(), "x^3+x*1.01");
   EXPECT_GE(kept.front()->mutations, 50000u);
+}
+
+// A pending variant whose fitness is not a number (here by a weight that is
+// none) is taken, as the classic method resumes it, but has no place in the
+// evolution's ranking: the population is sown without it, and its best is shown.
+TEST(EvolutionSearch, APendingVariantOfNoNumberIsNotSown) {
+  Fixture f("x^3+x", -1, 1, 20);
+  f.doc.params.searchMethod = SynthesisParams::kSearchEvolution;
+  f.doc.params.populationSize = 20;
+  f.AddPending("x").weight = std::nan("");
+  f.doc.pendings.Rewind();
+  Synthesis w(0, f.doc.params, *f.goal, f.doc.results, f.doc.variables, f.doc.stats, f.doc.pendings);
+  w.SetTrialLimit(200);  // the population and some offspring
+  w.Entry();
+  auto kept = w.TakePendings();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_GT(kept.front()->fitness, 0) << kept.front()->Text();
 }
 
 // A bred tree's size and depth are checked without recursion, before any
